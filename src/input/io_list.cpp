@@ -1,0 +1,59 @@
+#include "input/io_list.h"
+
+#include "runtime/console_abort.h"
+#include "runtime/run_fault.h"
+
+namespace simeq {
+
+Decimal& Target::resolve() const {
+  if (variable != nullptr) return *variable;
+  const std::uint16_t i = to_index(*row);
+  const std::uint16_t j = to_index(*column);
+  if (i < 1 || i > array.rows || j < 1 || j > array.columns)
+    raise_fault(RunFault::ConvertFloatToInteger);
+  return array.data[(i - 1) + static_cast<std::size_t>(j - 1) * array.rows];
+}
+
+namespace {
+
+void walk_items(Console& con, IoList items, IoListVisitor& visitor);
+
+void walk_group(Console& con, const IoGroup& g, IoListVisitor& visitor) {
+  if (g.control == nullptr || g.start == nullptr || g.limit == nullptr || g.step == nullptr)
+    raise_fault(RunFault::BadIoList);
+  *g.control = *g.start;
+  for (;;) {
+    walk_items(con, g.items, visitor);
+    poll_console_abort(con);
+    *g.control = add(*g.control, *g.step);
+    const bool upward = !g.step->negative();
+    const int order = compare(*g.control, *g.limit);
+    if (upward ? order > 0 : order < 0) return;
+  }
+}
+
+void walk_items(Console& con, IoList items, IoListVisitor& visitor) {
+  for (const IoItem& item : items) {
+    poll_console_abort(con);
+    switch (item.type) {
+      case IoItem::Type::Text:
+        visitor.text(item.text);
+        break;
+      case IoItem::Type::Value:
+        visitor.value(item.target.resolve(), item.kind);
+        break;
+      case IoItem::Type::Group:
+        walk_group(con, item.group, visitor);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void walk_list(Console& con, IoList list, IoListVisitor& visitor) {
+  walk_items(con, list, visitor);
+  poll_console_abort(con);
+}
+
+}  // namespace simeq

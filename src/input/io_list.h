@@ -1,0 +1,103 @@
+// IoList: the items of one input or output statement (texts, values and
+// counted groups), and the walk over them that both kinds of statement share,
+// with the abort check before every entry.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "decimal/decimal.h"
+#include "runtime/console.h"
+
+namespace simeq {
+
+enum class ValueKind : std::uint8_t { Integer, Real };
+
+// A two-dimensional array of Decimal stored by columns, subscripts from 1:
+// element (i, j) is data[(i - 1) + (j - 1) * rows].
+struct ArrayView {
+  Decimal* data = nullptr;
+  std::uint16_t rows = 0;
+  std::uint16_t columns = 0;
+};
+
+// Where a value goes to (input) or comes from (output): a variable, or an
+// array element whose subscripts are read when the item is reached.
+struct Target {
+  Decimal* variable = nullptr;
+  ArrayView array{};
+  const Decimal* row = nullptr;
+  const Decimal* column = nullptr;
+
+  static Target of(Decimal& v) { return Target{&v, {}, nullptr, nullptr}; }
+  static Target element(ArrayView a, const Decimal& i, const Decimal& j) {
+    return Target{nullptr, a, &i, &j};
+  }
+
+  // The storage the target names now. Subscripts pass through to_index; one
+  // outside the array raises CONVERT FLOAT TO INTEGER, so nothing outside is
+  // ever touched.
+  Decimal& resolve() const;
+};
+
+struct IoItem;
+
+// A counted repetition: control = start; items; control += step; repeat while
+// not past limit (limit and step read afresh each time). Runs at least once.
+struct IoGroup {
+  Decimal* control = nullptr;
+  const Decimal* start = nullptr;
+  const Decimal* limit = nullptr;
+  const Decimal* step = nullptr;
+  std::span<const IoItem> items;
+};
+
+struct IoItem {
+  enum class Type : std::uint8_t { Text, Value, Group };
+
+  Type type = Type::Text;
+  std::string_view text;
+  Target target{};
+  ValueKind kind = ValueKind::Real;
+  IoGroup group{};
+
+  static IoItem make_text(std::string_view t) {
+    IoItem item;
+    item.type = Type::Text;
+    item.text = t;
+    return item;
+  }
+  static IoItem make_value(Target t, ValueKind k) {
+    IoItem item;
+    item.type = Type::Value;
+    item.target = t;
+    item.kind = k;
+    return item;
+  }
+  static IoItem make_group(IoGroup g) {
+    IoItem item;
+    item.type = Type::Group;
+    item.group = g;
+    return item;
+  }
+};
+
+using IoList = std::span<const IoItem>;
+
+// What a statement does with the entries of its list.
+class IoListVisitor {
+ public:
+  virtual void text(std::string_view text) = 0;
+  virtual void value(Decimal& target, ValueKind kind) = 0;
+
+ protected:
+  ~IoListVisitor() = default;
+};
+
+// Walks `list` in order. poll_console_abort runs before each item (a group
+// counts as one), before each test of a group's control, and once more at the
+// end of the list. A group without its control entry raises I/O LIST.
+void walk_list(Console& con, IoList list, IoListVisitor& visitor);
+
+}  // namespace simeq

@@ -1,0 +1,66 @@
+// The console character layer: every character the program shows and every
+// key it reads passes through one Console. Implementations supply the device
+// (a pipe, a raw terminal, or scripted keys in tests); the pending-key rule and
+// the line-end rules of the operations below are common to all of them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace simeq {
+
+namespace key {
+constexpr unsigned char kCtrlC = 3;
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kEnter = 13;
+constexpr unsigned char kCtrlS = 19;
+constexpr unsigned char kCtrlZ = 26;
+constexpr unsigned char kEscape = 27;
+constexpr unsigned char kDelete = 127;
+}  // namespace key
+
+class Console {
+ public:
+  Console() = default;
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  virtual ~Console() = default;
+
+  // Device hooks.
+  // Writes one byte unchanged (may buffer).
+  virtual void write_byte(unsigned char c) = 0;
+  // Takes a key if one is available, without waiting.
+  virtual std::optional<unsigned char> read_key_now() = 0;
+  // Waits for a key. At end of input this returns Ctrl-Z, for ever.
+  virtual unsigned char read_key() = 0;
+  // Makes everything written so far visible.
+  virtual void flush() {}
+  // How a typed character that the line editor stores is shown; a terminal
+  // may show control characters in caret form.
+  virtual void show_typed(unsigned char c) { write_byte(c); }
+  // How the removal of a stored character is shown.
+  virtual void show_rubout(unsigned char removed);
+
+  // The key taken by console_key_waiting and not yet read.
+  std::optional<unsigned char> pending;
+};
+
+// Writes one character unchanged.
+void console_put(Console& con, unsigned char c);
+// Writes the text; a CR at its very end is followed by an LF.
+void console_put_text(Console& con, std::string_view text);
+// Echoes one character as console_put does; a CR is followed by an LF.
+void console_echo(Console& con, unsigned char c);
+// Echoes a character that the line editor has just stored.
+void console_echo_typed(Console& con, unsigned char c);
+// Echoes the removal of the stored character `removed` (backspace, blank, backspace).
+void console_echo_rubout(Console& con, unsigned char removed);
+// Returns the pending key, or waits for one. Keys are not echoed.
+unsigned char console_get_key(Console& con);
+// Takes a waiting key into `pending` and says yes, or forgets `pending` and says no.
+bool console_key_waiting(Console& con);
+
+}  // namespace simeq

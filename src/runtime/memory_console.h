@@ -1,0 +1,43 @@
+// An in-memory console for tests: keys are scripted, output is captured.
+// A key may be held back until a given number of bytes has been written, so
+// that a key "pressed during output" reaches the abort check at a known place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/console.h"
+
+namespace simeq {
+
+class MemoryConsole final : public Console {
+ public:
+  struct Key {
+    unsigned char code;
+    std::size_t after_output = 0;  // becomes waiting once this many bytes are written
+  };
+
+  MemoryConsole() = default;
+  // Every byte of `typed` is one key, available at once.
+  explicit MemoryConsole(std::string_view typed) { type(typed); }
+
+  void type(std::string_view typed);
+  void type_key(unsigned char code, std::size_t after_output = 0);
+
+  void write_byte(unsigned char c) override { output_.push_back(static_cast<char>(c)); }
+  std::optional<unsigned char> read_key_now() override;
+  // Past the script every key is Ctrl-Z, as at the end of piped input.
+  unsigned char read_key() override;
+
+  const std::string& output() const { return output_; }
+  std::size_t keys_left() const { return keys_.size() - next_; }
+
+ private:
+  std::vector<Key> keys_;
+  std::size_t next_ = 0;
+  std::string output_;
+};
+
+}  // namespace simeq

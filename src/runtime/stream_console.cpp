@@ -1,0 +1,81 @@
+#include "runtime/stream_console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace simeq {
+
+void write_all_or_exit(int fd, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      std::fprintf(stderr, "simeq: cannot write standard output: %s\n", std::strerror(err));
+      std::_Exit(255);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+StreamConsole::~StreamConsole() { flush(); }
+
+void StreamConsole::write_byte(unsigned char c) {
+  if (out_len_ == out_buf_.size()) flush();
+  out_buf_[out_len_++] = c;
+}
+
+void StreamConsole::flush() {
+  if (out_len_ == 0) return;
+  const std::size_t n = out_len_;
+  out_len_ = 0;
+  write_all_or_exit(out_fd_, out_buf_.data(), n);
+}
+
+int StreamConsole::next_byte() {
+  if (in_pos_ == in_len_) {
+    if (at_end_) return -1;
+    ssize_t n;
+    do {
+      n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      at_end_ = true;
+      return -1;
+    }
+    in_pos_ = 0;
+    in_len_ = static_cast<std::size_t>(n);
+  }
+  return in_buf_[in_pos_++];
+}
+
+unsigned char StreamConsole::read_key() {
+  for (;;) {
+    const int b = next_byte();
+    if (b < 0) {
+      if (line_has_bytes_) {
+        line_has_bytes_ = false;
+        return key::kEnter;
+      }
+      return key::kCtrlZ;
+    }
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (b == '\n') continue;
+    }
+    if (b == '\r' || b == '\n') {
+      skip_lf_ = b == '\r';
+      line_has_bytes_ = false;
+      return key::kEnter;
+    }
+    line_has_bytes_ = true;
+    return static_cast<unsigned char>(b);
+  }
+}
+
+}  // namespace simeq

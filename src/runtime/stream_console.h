@@ -1,0 +1,46 @@
+// The console when standard input is a pipe or a file: each byte is a key, a
+// line end (LF, CR or CR LF) is one Enter, and end of input is Ctrl-Z for
+// ever after a last unfinished line has been completed. Output goes to a file
+// descriptor unchanged, buffered.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "runtime/console.h"
+
+namespace simeq {
+
+class StreamConsole : public Console {
+ public:
+  StreamConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  ~StreamConsole() override;
+
+  void write_byte(unsigned char c) override;
+  // A pipe never has a key "waiting": the abort check must not eat input that
+  // a later line needs.
+  std::optional<unsigned char> read_key_now() override { return std::nullopt; }
+  unsigned char read_key() override;
+  void flush() override;
+
+ private:
+  // Next raw byte of input, or -1 at end of input (or on a read error).
+  int next_byte();
+
+  int in_fd_;
+  int out_fd_;
+  std::array<unsigned char, 4096> in_buf_{};
+  std::size_t in_pos_ = 0;
+  std::size_t in_len_ = 0;
+  bool at_end_ = false;
+  bool skip_lf_ = false;         // the LF of a CR LF pair
+  bool line_has_bytes_ = false;  // a byte came since the last line end
+  std::array<unsigned char, 8192> out_buf_{};
+  std::size_t out_len_ = 0;
+};
+
+// Writes all of `data` to `fd`, retrying on EINTR. A write that cannot be done
+// ends the run at once: status 255 and one line on standard error.
+void write_all_or_exit(int fd, const unsigned char* data, std::size_t size);
+
+}  // namespace simeq
