@@ -8,7 +8,9 @@ void Console::show_rubout(unsigned char) {
   write_byte(key::kBackspace);
 }
 
-void console_put(Console& con, unsigned char c) { con.write_byte(c); }
+void console_put(Console& con, unsigned char c) {
+  con.write_byte(c);
+}
 
 void console_put_text(Console& con, std::string_view text) {
   for (char c : text) con.write_byte(static_cast<unsigned char>(c));
@@ -20,9 +22,13 @@ void console_echo(Console& con, unsigned char c) {
   if (c == key::kEnter) con.write_byte(key::kLineFeed);
 }
 
-void console_echo_typed(Console& con, unsigned char c) { con.show_typed(c); }
+void console_echo_typed(Console& con, unsigned char c) {
+  con.show_typed(c);
+}
 
-void console_echo_rubout(Console& con, unsigned char removed) { con.show_rubout(removed); }
+void console_echo_rubout(Console& con, unsigned char removed) {
+  con.show_rubout(removed);
+}
 
 unsigned char console_get_key(Console& con) {
   if (con.pending) {

@@ -42,6 +42,8 @@ std::string_view fault_text(RunFault fault) {
   return n < kTexts.size() ? kTexts[n] : std::string_view{};
 }
 
-void raise_fault(RunFault fault) { throw FaultRaised{fault}; }
+void raise_fault(RunFault fault) {
+  throw FaultRaised{fault};
+}
 
 }  // namespace simeq

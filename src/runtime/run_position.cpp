@@ -7,6 +7,8 @@ void enter_unit(RunContext& ctx, std::string_view name) {
     ctx.position.unit[i] = i < name.size() ? name[i] : ' ';
 }
 
-void mark_line(RunContext& ctx, std::uint16_t line) { ctx.position.line = line; }
+void mark_line(RunContext& ctx, std::uint16_t line) {
+  ctx.position.line = line;
+}
 
 }  // namespace simeq

@@ -23,7 +23,9 @@ void write_all_or_exit(int fd, const unsigned char* data, std::size_t size) {
   }
 }
 
-StreamConsole::~StreamConsole() { flush(); }
+StreamConsole::~StreamConsole() {
+  flush();
+}
 
 void StreamConsole::write_byte(unsigned char c) {
   if (out_len_ == out_buf_.size()) flush();

@@ -1,0 +1,96 @@
+// The stream console: line ends, end of input, and bytes written unchanged.
+#include "runtime/stream_console.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+namespace simeq {
+namespace {
+
+// A pipe holding `input`, closed for writing, so reads see end of input.
+class PipeInput {
+ public:
+  explicit PipeInput(const std::string& input) {
+    EXPECT_EQ(::pipe(fds_), 0);
+    EXPECT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(fds_[1]);
+  }
+  ~PipeInput() { ::close(fds_[0]); }
+  int fd() const { return fds_[0]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+std::string keys_of(const std::string& input, std::size_t count) {
+  PipeInput in(input);
+  StreamConsole con(in.fd(), STDOUT_FILENO);
+  std::string keys;
+  for (std::size_t i = 0; i < count; ++i) keys.push_back(static_cast<char>(con.read_key()));
+  return keys;
+}
+
+TEST(StreamConsoleTest, LineEndsAndEndOfInput) {
+  const struct {
+    int line;
+    std::string input;
+    std::string keys;  // \r is Enter, \x1a is Ctrl-Z
+  } cases[] = {
+      {__LINE__, "1\n2\n", "1\r2\r\x1a\x1a"},
+      {__LINE__, "1\r2\r", "1\r2\r\x1a\x1a"},
+      {__LINE__, "1\r\n2\r\n", "1\r2\r\x1a\x1a"},
+      {__LINE__, "1\n\r2", "1\r\r2\r\x1a"},    // LF CR is two line ends
+      {__LINE__, "1\r\r\n", "1\r\r\x1a\x1a"},  // CR, then CR LF
+      {__LINE__, "12", "12\r\x1a\x1a\x1a"},    // last line without its end
+      {__LINE__, "", "\x1a\x1a"},
+      {__LINE__, std::string("\0\x83\t", 3), std::string("\0\x83\t\r", 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(keys_of(c.input, c.keys.size()), c.keys);
+  }
+}
+
+TEST(StreamConsoleTest, NeverReportsAWaitingKey) {
+  PipeInput in("\x03");
+  StreamConsole con(in.fd(), STDOUT_FILENO);
+  EXPECT_FALSE(con.read_key_now().has_value());
+  EXPECT_EQ(con.read_key(), 3) << "the key is still there for the line editor";
+}
+
+TEST(StreamConsoleTest, WritesBytesUnchangedWhenFlushed) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  {
+    StreamConsole con(STDIN_FILENO, fds[1]);
+    const std::string bytes("\r\n\x03\x1b\xff\0x", 7);
+    for (char c : bytes) con.write_byte(static_cast<unsigned char>(c));
+    con.flush();
+    std::string got(bytes.size(), '?');
+    ASSERT_EQ(::read(fds[0], got.data(), got.size()), static_cast<ssize_t>(got.size()));
+    EXPECT_EQ(got, bytes);
+  }
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(StreamConsoleDeathTest, ClosedOutputEndsRunWith255) {
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (::pipe(fds) != 0) std::_Exit(1);
+        ::close(fds[0]);
+        std::signal(SIGPIPE, SIG_IGN);
+        StreamConsole con(STDIN_FILENO, fds[1]);
+        con.write_byte('x');
+        con.flush();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(255), "cannot write standard output");
+}
+
+}  // namespace
+}  // namespace simeq
