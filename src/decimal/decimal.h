@@ -21,8 +21,12 @@ class Decimal {
   // Zero.
   constexpr Decimal() = default;
 
-  // From the six-byte form. Bytes that break the invariants are not accepted.
+  // From the six-byte form. Bytes that break the invariants (a nibble above 9,
+  // a sign byte other than 0 or 1, d1 = 0 with a non-zero exponent, a zero
+  // exponent with any other byte set) are not accepted: std::invalid_argument.
   static Decimal from_bytes(const Bytes& bytes);
+  // Whether from_bytes accepts these bytes.
+  static bool valid_bytes(const Bytes& bytes);
   Bytes bytes() const;
 
   // From parts that already satisfy the invariants: `mantissa` is m(x), from
@@ -82,7 +86,8 @@ Decimal abs_value(const Decimal& a);
 // a truncated toward zero. Fault 1 for a magnitude of 10^8 or more.
 Decimal to_integer(const Decimal& a);
 // The whole part of a as a machine integer, for subscripts. Fault 2 for a
-// negative value, one strictly between 0 and 1, or one of 100000 or more.
+// negative value, one strictly between 0 and 1, or one of 100000 or more;
+// also for a whole part of 65536 to 99999, which the result cannot hold.
 std::uint16_t to_index(const Decimal& a);
 // INTEGER addition: add, then to_integer.
 Decimal add_integer(const Decimal& a, const Decimal& b);
