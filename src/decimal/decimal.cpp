@@ -19,19 +19,28 @@ constexpr int kExponentMax = 255;
 constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
                                       100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-// floor(2^64 / 10^j) + 1: n * this >> 64 is n / 10^j exactly for every
-// n < 2^32, which saves a hardware division where the divisor varies.
-constexpr std::uint64_t reciprocal(int j) {
-  return static_cast<std::uint64_t>(~std::uint64_t{0} / kPow10[j]) + 1;
+// n / 10^j by a multiply and a shift instead of a hardware division, for the
+// digit counts that vary at run time. With k = 28 + bit_width(10^j) and
+// M = floor(2^k / 10^j) + 1, (n * M) >> k is exact for every n < 2^27 (all
+// mantissas), and n * M stays below 2^57.
+struct Reciprocal {
+  std::uint64_t multiplier;
+  unsigned shift;
+};
+constexpr Reciprocal reciprocal(int j) {
+  unsigned width = 0;
+  for (std::uint32_t p = kPow10[j]; p != 0; p >>= 1) ++width;
+  const unsigned k = 28 + width;
+  return Reciprocal{(std::uint64_t{1} << k) / kPow10[j] + 1, k};
 }
-constexpr std::uint64_t kReciprocal10[9] = {0,            reciprocal(1), reciprocal(2),
-                                            reciprocal(3), reciprocal(4), reciprocal(5),
-                                            reciprocal(6), reciprocal(7), reciprocal(8)};
+constexpr Reciprocal kReciprocal10[9] = {reciprocal(0), reciprocal(1), reciprocal(2),
+                                         reciprocal(3), reciprocal(4), reciprocal(5),
+                                         reciprocal(6), reciprocal(7), reciprocal(8)};
 
-// n / 10^j for 1 <= j <= 8 (the table has no entry for j = 0).
+// n / 10^j for n < 2^27, 0 <= j <= 8.
 inline std::uint32_t div_pow10(std::uint32_t n, unsigned j) {
-  const unsigned __int128 p = static_cast<unsigned __int128>(n) * kReciprocal10[j];
-  return static_cast<std::uint32_t>(p >> 64);
+  const Reciprocal& r = kReciprocal10[j];
+  return static_cast<std::uint32_t>((n * r.multiplier) >> r.shift);
 }
 
 // The one place that turns a finished mantissa and exponent into a result:
@@ -75,8 +84,12 @@ Decimal::Bytes Decimal::bytes() const {
   };
   const std::uint32_t hi = mantissa_ / 10000;
   const std::uint32_t lo = mantissa_ % 10000;
-  return Bytes{pair(hi / 100), pair(hi % 100),        pair(lo / 100),
-               pair(lo % 100), negative_ ? std::uint8_t{1} : std::uint8_t{0}, exponent_};
+  return Bytes{pair(hi / 100),
+               pair(hi % 100),
+               pair(lo / 100),
+               pair(lo % 100),
+               negative_ ? std::uint8_t{1} : std::uint8_t{0},
+               exponent_};
 }
 
 Decimal add(const Decimal& a, const Decimal& b) {
@@ -94,7 +107,7 @@ Decimal add(const Decimal& a, const Decimal& b) {
   if (d >= 9) {
     w = 0;
   } else if (d > 0) {
-    const std::uint32_t q = d == 1 ? w : div_pow10(w, d - 1);
+    const std::uint32_t q = div_pow10(w, d - 1);
     w = q / 10;
     r = q % 10;
   }
@@ -113,8 +126,8 @@ Decimal add(const Decimal& a, const Decimal& b) {
 
   // Different signs: S is rounded at L's last place before the difference is
   // taken, and the zeros shifted in below are not a guard digit.
-  auto t = static_cast<std::int32_t>(l.mantissa()) - static_cast<std::int32_t>(w) -
-           (r >= 5 ? 1 : 0);
+  auto t =
+      static_cast<std::int32_t>(l.mantissa()) - static_cast<std::int32_t>(w) - (r >= 5 ? 1 : 0);
   bool negative = l.negative();
   if (t < 0) {
     t = -t;
@@ -200,8 +213,8 @@ Decimal to_integer(const Decimal& a) {
   if (a.exponent() < 129) return Decimal{};  // zero, or 0 < |a| < 1
   const unsigned k = a.exponent() - 128u;
   if (k >= 9) raise_fault(RunFault::IntegerOutOfRange);
-  const std::uint32_t unit = kPow10[8 - k];
-  return Decimal::from_parts(a.negative(), a.mantissa() - a.mantissa() % unit, a.exponent());
+  const std::uint32_t kept = div_pow10(a.mantissa(), 8 - k) * kPow10[8 - k];
+  return Decimal::from_parts(a.negative(), kept, a.exponent());
 }
 
 std::uint16_t to_index(const Decimal& a) {
@@ -210,13 +223,15 @@ std::uint16_t to_index(const Decimal& a) {
   if (a.exponent() <= 128) raise_fault(RunFault::ConvertFloatToInteger);
   const unsigned k = a.exponent() - 128u;
   if (k >= 6) raise_fault(RunFault::ConvertFloatToInteger);
-  const std::uint32_t whole = a.mantissa() / kPow10[8 - k];
+  const std::uint32_t whole = div_pow10(a.mantissa(), 8 - k);
   // 65536 to 99999 pass the digit test but do not fit the 16-bit result:
   // the same fault as any other value that cannot become a subscript.
   if (whole > 0xFFFFu) raise_fault(RunFault::ConvertFloatToInteger);
   return static_cast<std::uint16_t>(whole);
 }
 
-Decimal add_integer(const Decimal& a, const Decimal& b) { return to_integer(add(a, b)); }
+Decimal add_integer(const Decimal& a, const Decimal& b) {
+  return to_integer(add(a, b));
+}
 
 }  // namespace simeq
