@@ -1,0 +1,25 @@
+#include "input/next_input_char.h"
+
+#include "input/read_console_line.h"
+
+namespace simeq {
+
+int next_input_char(Console& con, InputState& state) {
+  for (;;) {
+    if (!state.has_line) {
+      read_console_line(con, state.line);
+      state.has_line = true;
+      state.read = 0;
+    }
+    if (state.read < InputLine::kPositions) {
+      const char c = state.line.positions[state.read++];
+      if (c != ' ') state.value_begun = true;
+      return static_cast<unsigned char>(c);
+    }
+    state.has_line = false;
+    if (state.value_begun) return kLineEnd;
+    // Nothing of the value yet: it continues on the next line, unprompted.
+  }
+}
+
+}  // namespace simeq

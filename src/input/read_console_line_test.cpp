@@ -1,0 +1,141 @@
+// The line editor: what each key does to the line and to the screen.
+#include "input/read_console_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "input/typing_test_support.h"
+#include "runtime/memory_console.h"
+#include "runtime/run_fault.h"
+
+namespace simeq {
+namespace {
+
+using typing::type_lines;
+
+struct Edited {
+  std::string held;  // the 250 positions, trailing blanks cut off
+  std::size_t length = 0;
+  std::string screen;
+  std::optional<RunFault> fault;
+  std::size_t keys_left = 0;
+};
+
+Edited edit(const std::string& keys) {
+  MemoryConsole con;
+  type_lines(con, keys);
+  InputLine line;
+  Edited e;
+  try {
+    read_console_line(con, line);
+  } catch (const FaultRaised& f) {
+    e.fault = f.fault;
+  }
+  e.held.assign(line.positions.begin(), line.positions.end());
+  e.held.erase(e.held.find_last_not_of(' ') + 1);
+  e.length = line.length;
+  e.screen = con.output();
+  e.keys_left = con.keys_left();
+  return e;
+}
+
+TEST(ReadConsoleLineTest, EditingKeys) {
+  const struct {
+    int line;
+    std::string keys;
+    std::string held;
+    std::string screen;
+  } cases[] = {
+      {__LINE__, "12\b3\r", "13", "12\b \b3\r\n"},
+      {__LINE__, "12\x7f\r", "1", "12\b \b\r\n"},  // Delete does what Backspace does
+      {__LINE__, "\b\x7f\b5\r", "5", "5\r\n"},     // nothing to remove: no echo
+      {__LINE__, "1\b\b2\r", "2", "1\b \b2\r\n"},
+      {__LINE__,
+       "99\x1b"
+       "7\r",
+       "7", "99!\r\n7\r\n"},
+      {__LINE__,
+       "123\x1b"
+       "\r",
+       "", "123!\r\n\r\n"},                    // Escape blanks the whole line
+      {__LINE__, "1\n2\r", "12", "1\n2\r\n"},  // a line feed is shown, not held
+      {__LINE__,
+       std::string("\0"
+                   "5\r",
+                   3),
+       "5", "5\r\n"},
+      {__LINE__, "\xb1\r", "1", "1\r\n"},  // 177 keeps its low seven bits: '1'
+      {__LINE__,
+       "4\x8d"
+       "x",
+       "4", "4\r\n"},                           // 141 is Enter; the x stays unread
+      {__LINE__, "5\x88\r", "", "5\b \b\r\n"},  // 136 is Backspace
+      {__LINE__, "3\x03\x13\t\r", "3\x03\x13\t", "3\x03\x13\t\r\n"},
+      {__LINE__, "ab c \r", "ab c", "ab c \r\n"},
+      {__LINE__, "\r", "", "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Edited e = edit(c.keys);
+    EXPECT_FALSE(e.fault.has_value());
+    EXPECT_EQ(e.held, c.held);
+    EXPECT_EQ(e.screen, c.screen);
+  }
+  EXPECT_EQ(edit("4\x8dx").keys_left, 1u);
+}
+
+TEST(ReadConsoleLineTest, TypedBlanksCountAsCharacters) {
+  const Edited e = edit("1  \r");
+  EXPECT_EQ(e.length, 3u);
+  EXPECT_EQ(e.held, "1");
+}
+
+TEST(ReadConsoleLineTest, CtrlZEndsInputAndShowsNothing) {
+  for (const std::string keys : {"\x1a", "12\x1a"}) {
+    SCOPED_TRACE(keys);
+    const Edited e = edit(keys + "\r");
+    EXPECT_EQ(e.fault, RunFault::InputOutputError);
+    EXPECT_EQ(e.screen, keys.substr(0, keys.size() - 1));
+    EXPECT_EQ(e.keys_left, 1u);
+  }
+}
+
+TEST(ReadConsoleLineTest, TwoHundredFortyNineCharactersFit) {
+  const Edited e = edit(std::string(249, '7') + "\r");
+  EXPECT_FALSE(e.fault.has_value());
+  EXPECT_EQ(e.length, 249u);
+  EXPECT_EQ(e.held, std::string(249, '7')) << "the last position stays a blank";
+}
+
+TEST(ReadConsoleLineTest, TwoHundredFiftiethCharacterFailsAfterItsEcho) {
+  const Edited e = edit(std::string(250, '7') + "\r");
+  EXPECT_EQ(e.fault, RunFault::LineTooLong);
+  EXPECT_EQ(e.screen, std::string(250, '7'));
+  EXPECT_EQ(e.keys_left, 1u) << "the Enter is never read";
+}
+
+TEST(ReadConsoleLineTest, RemovedCharacterGivesItsRoomBack) {
+  const Edited fits = edit(std::string(249, '7') + "\b8\r");
+  EXPECT_FALSE(fits.fault.has_value());
+  EXPECT_EQ(fits.held, std::string(248, '7') + "8");
+
+  const Edited fails = edit(std::string(249, '7') + "\b89\r");
+  EXPECT_EQ(fails.fault, RunFault::LineTooLong);
+}
+
+TEST(ReadConsoleLineTest, EscapeGivesTheWholeRoomBack) {
+  const Edited e = edit(std::string(200, '1') + "\x1b" + std::string(249, '2') + "\r");
+  EXPECT_FALSE(e.fault.has_value());
+  EXPECT_EQ(e.held, std::string(249, '2'));
+}
+
+TEST(ReadConsoleLineTest, LineFeedsTakeNoRoom) {
+  const Edited e = edit(std::string(249, '7') + "\n\n\r");
+  EXPECT_FALSE(e.fault.has_value());
+  EXPECT_EQ(e.length, 249u);
+}
+
+}  // namespace
+}  // namespace simeq

@@ -1,0 +1,288 @@
+// Whole input statements: a row of the matrix through a group, the key
+// checks between the entries of the list, the prompt and the line that a
+// statement reads, and the stream console's line ends.
+#include "input/read_list.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/typing_test_support.h"
+#include "runtime/memory_console.h"
+#include "runtime/run_context.h"
+#include "runtime/run_fault.h"
+#include "runtime/stream_console.h"
+
+namespace simeq {
+namespace {
+
+using typing::echo_of;
+using typing::kZero;
+using typing::minus;
+using typing::plus;
+using typing::type_lines;
+
+constexpr std::string_view kPrompt = "ROW? ";
+const Decimal kUntouched = Decimal::from_int(-77);
+
+std::optional<RunFault> run(RunContext& ctx, IoList list) {
+  try {
+    read_list(ctx, list);
+  } catch (const FaultRaised& f) {
+    return f.fault;
+  }
+  return std::nullopt;
+}
+
+// Row I = 2 of a 2 x 4 matrix, read as the solver reads one: a prompt, then
+// a group J = 1 .. NM around A(I, J).
+struct RowStatement {
+  std::array<Decimal, 8> a;
+  Decimal I = Decimal::from_int(2);
+  Decimal J;
+  Decimal one = Decimal::from_int(1);
+  Decimal NM = Decimal::from_int(4);
+  IoItem element[1];
+  IoItem list[2];
+
+  RowStatement() {
+    a.fill(kUntouched);
+    element[0] =
+        IoItem::make_value(Target::element(ArrayView{a.data(), 2, 4}, I, J), ValueKind::Real);
+    list[0] = IoItem::make_text(kPrompt);
+    list[1] = IoItem::make_group(IoGroup{&J, &one, &NM, &one, element});
+  }
+  const Decimal& at(int j) const { return a[static_cast<std::size_t>(1 + (j - 1) * 2)]; }
+  bool first_row_untouched() const {
+    for (std::size_t k = 0; k < a.size(); k += 2)
+      if (a[k] != kUntouched) return false;
+    return true;
+  }
+};
+
+TEST(ReadListTest, RowOfFourValues) {
+  const auto one = plus(0x10000000, 0x81), two = plus(0x20000000, 0x81),
+             three = plus(0x30000000, 0x81), four = plus(0x40000000, 0x81);
+  const struct {
+    int line;
+    std::string typed;
+    std::array<Decimal::Bytes, 4> values;
+    std::optional<RunFault> fault{};
+    int stored = 4;
+  } cases[] = {
+      {__LINE__, "1,2,3,4\r", {one, two, three, four}},
+      {__LINE__, "1, 2, 3, 4\r", {one, two, three, four}},
+      {__LINE__, "1 ,2 ,3 ,4\r", {one, two, three, four}},
+      {__LINE__, "1,,3,4\r", {one, kZero, three, four}},
+      {__LINE__, "1,2,3,4,5,6\r", {one, two, three, four}},
+      {__LINE__, "1,2,3,4,5,X\r", {one, two, three, four}},  // never looked at
+      {__LINE__,
+       "-1.5,2E1,.25,-0\r",
+       {minus(0x15000000, 0x81), plus(0x20000000, 0x82), plus(0x25000000, 0x80), kZero}},
+      {__LINE__,
+       "1 2 3 4\r5\r6\r7\r",
+       {plus(0x12340000, 0x84), plus(0x50000000, 0x81), plus(0x60000000, 0x81),
+        plus(0x70000000, 0x81)}},
+      {__LINE__, "1,2\r3 4\r5\r", {one, two, plus(0x34000000, 0x82), plus(0x50000000, 0x81)}},
+      {__LINE__, "1,2,\r3,4\r", {one, two, three, four}},
+      {__LINE__, "1,2,3\r\r4\r", {one, two, three, four}},
+      {__LINE__, "1,2,3\r \r4,9\r", {one, two, three, four}},
+      {__LINE__, ",,,0\r", {kZero, kZero, kZero, kZero}},
+      // Nothing of the fourth value on the line: it is awaited on the next.
+      {__LINE__, ",,,\r\x1a", {kZero, kZero, kZero}, RunFault::InputOutputError, 3},
+      {__LINE__, "1,2,X,4\r", {one, two}, RunFault::IllegalCharacter, 2},
+      {__LINE__, "1\r2,3E999\r", {one, two}, RunFault::InputError, 2},
+      {__LINE__, "1,2\r\x1a", {one, two}, RunFault::InputOutputError, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MemoryConsole con;
+    type_lines(con, c.typed);
+    RunContext ctx(con);
+    RowStatement row;
+    EXPECT_EQ(run(ctx, row.list), c.fault);
+    for (int j = 1; j <= 4; ++j) {
+      SCOPED_TRACE(j);
+      if (j <= c.stored) {
+        EXPECT_EQ(row.at(j).bytes(), c.values[static_cast<std::size_t>(j - 1)]);
+      } else {
+        EXPECT_EQ(row.at(j), kUntouched);
+      }
+    }
+    EXPECT_TRUE(row.first_row_untouched());
+    const std::string typed =
+        c.typed.back() == '\x1a' ? c.typed.substr(0, c.typed.size() - 1) : c.typed;
+    EXPECT_EQ(con.output(), std::string(kPrompt) + echo_of(typed)) << "one prompt only";
+    EXPECT_EQ(con.keys_left(), 0u);
+  }
+}
+
+// Keys pressed once the row has been typed are met by the checks that follow
+// the first value: before each test of J, before each element, and at the
+// end of the list. Each check takes one key.
+TEST(ReadListTest, KeysAfterTheLineAreTakenOnePerCheck) {
+  const std::string line = "1,2,3,4\r";
+  const std::size_t after_line = kPrompt.size() + echo_of(line).size();
+  const struct {
+    int line;
+    std::string keys;  // pressed after the line
+    std::optional<RunFault> fault;
+    int stored;
+    std::size_t keys_left;
+  } cases[] = {
+      {__LINE__, "\x03", RunFault::ConsoleAbort, 1, 0},
+      {__LINE__, "a\x03", RunFault::ConsoleAbort, 1, 0},
+      {__LINE__, "ab\x03", RunFault::ConsoleAbort, 2, 0},
+      {__LINE__, "abcdefg\x03", RunFault::ConsoleAbort, 4, 0},  // the check at the end
+      {__LINE__, "abcdefgh\x03", std::nullopt, 4, 1},           // no check is left
+      // A pause and the key that ends it are one check.
+      {__LINE__, std::string("\x13") + "ab\x03", RunFault::ConsoleAbort, 2, 0},
+      {__LINE__, "\x13\x03", RunFault::ConsoleAbort, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MemoryConsole con;
+    type_lines(con, line);
+    for (char k : c.keys) con.type_key(static_cast<unsigned char>(k), after_line);
+    RunContext ctx(con);
+    RowStatement row;
+    EXPECT_EQ(run(ctx, row.list), c.fault);
+    for (int j = 1; j <= 4; ++j) {
+      SCOPED_TRACE(j);
+      EXPECT_EQ(row.at(j) != kUntouched, j <= c.stored);
+    }
+    EXPECT_EQ(con.keys_left(), c.keys_left);
+    EXPECT_EQ(con.output(), std::string(kPrompt) + echo_of(line));
+  }
+}
+
+struct CountStatement {
+  Decimal N = kUntouched;
+  IoItem list[2] = {IoItem::make_text("N? "),
+                    IoItem::make_value(Target::of(N), ValueKind::Integer)};
+};
+
+// Two checks come before the line is read (before the prompt, before the
+// value): typed-ahead keys beyond those two reach the line editor.
+TEST(ReadListTest, KeysTypedAheadAreTakenByTheChecksBeforeTheLine) {
+  MemoryConsole con;
+  for (char k : std::string("789")) con.type_key(static_cast<unsigned char>(k));
+  type_lines(con, "\r");
+  RunContext ctx(con);
+  CountStatement s;
+  EXPECT_EQ(run(ctx, s.list), std::nullopt);
+  EXPECT_EQ(s.N.bytes(), plus(0x90000000, 0x81));
+  EXPECT_EQ(con.output(), "N? 9\r\n");
+}
+
+TEST(ReadListTest, CtrlCBeforeTheStatementAbortsBeforeThePrompt) {
+  MemoryConsole con;
+  con.type_key(key::kCtrlC);
+  type_lines(con, "5\r");
+  RunContext ctx(con);
+  CountStatement s;
+  EXPECT_EQ(run(ctx, s.list), RunFault::ConsoleAbort);
+  EXPECT_EQ(con.output(), "");
+  EXPECT_EQ(s.N, kUntouched);
+  EXPECT_EQ(con.keys_left(), 2u);
+}
+
+TEST(ReadListTest, CtrlSBeforeThePromptHoldsUntilTheNextKey) {
+  const struct {
+    int line;
+    unsigned char next;  // the key that releases the pause
+    std::optional<RunFault> fault;
+    std::string screen;
+  } cases[] = {
+      {__LINE__, 'x', std::nullopt, "N? 5\r\n"},  // the releasing key is dropped
+      {__LINE__, key::kCtrlC, RunFault::ConsoleAbort, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    MemoryConsole con;
+    con.type_key(key::kCtrlS);
+    con.type_key(c.next, typing::kWhileEditing);  // a waiting read takes it
+    type_lines(con, "5\r");
+    RunContext ctx(con);
+    CountStatement s;
+    EXPECT_EQ(run(ctx, s.list), c.fault);
+    EXPECT_EQ(con.output(), c.screen);
+  }
+}
+
+TEST(ReadListTest, ListWithoutValuesReadsNoLine) {
+  MemoryConsole con;
+  type_lines(con, "5\r");
+  RunContext ctx(con);
+  const IoItem list[] = {IoItem::make_text("A"), IoItem::make_text("B\r")};
+  EXPECT_EQ(run(ctx, list), std::nullopt);
+  EXPECT_EQ(con.output(), "AB\r\n");
+  EXPECT_EQ(con.keys_left(), 2u);
+}
+
+TEST(ReadListTest, EachStatementStartsOnANewLine) {
+  MemoryConsole con;
+  type_lines(con, "3,4\r5\r");
+  RunContext ctx(con);
+  CountStatement first, second;
+  EXPECT_EQ(run(ctx, first.list), std::nullopt);
+  EXPECT_EQ(run(ctx, second.list), std::nullopt);
+  EXPECT_EQ(first.N.bytes(), plus(0x30000000, 0x81));
+  EXPECT_EQ(second.N.bytes(), plus(0x50000000, 0x81));
+  EXPECT_EQ(con.output(), "N? 3,4\r\nN? 5\r\n");
+}
+
+TEST(ReadListTest, GroupStepsItsControlPastTheLimit) {
+  MemoryConsole con;
+  type_lines(con, "1,2,3,4\r");
+  RunContext ctx(con);
+  RowStatement row;
+  EXPECT_EQ(run(ctx, row.list), std::nullopt);
+  EXPECT_EQ(row.J.bytes(), plus(0x50000000, 0x81));
+}
+
+// A pipe's line ends (LF, CR, CR LF) are each one Enter, and a last line
+// without its end still counts; after it comes the end of input.
+TEST(ReadListTest, StreamConsoleLineEnds) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  const std::string input = "1,2\n3 4\r5\r\n6";
+  ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(in[1]);
+
+  std::vector<std::optional<RunFault>> faults;
+  RowStatement row;
+  CountStatement count, past_end;
+  {
+    StreamConsole con(in[0], out[1]);
+    RunContext ctx(con);
+    faults.push_back(run(ctx, row.list));
+    faults.push_back(run(ctx, count.list));
+    faults.push_back(run(ctx, past_end.list));
+    con.flush();
+  }
+  std::string screen(256, '\0');
+  const ssize_t n = ::read(out[0], screen.data(), screen.size());
+  ASSERT_GT(n, 0);
+  screen.resize(static_cast<std::size_t>(n));
+  ::close(in[0]);
+  ::close(out[0]);
+  ::close(out[1]);
+
+  EXPECT_EQ(faults, (std::vector<std::optional<RunFault>>{std::nullopt, std::nullopt,
+                                                          RunFault::InputOutputError}));
+  EXPECT_EQ(row.at(1).bytes(), plus(0x10000000, 0x81));
+  EXPECT_EQ(row.at(2).bytes(), plus(0x20000000, 0x81));
+  EXPECT_EQ(row.at(3).bytes(), plus(0x34000000, 0x82));
+  EXPECT_EQ(row.at(4).bytes(), plus(0x50000000, 0x81));
+  EXPECT_EQ(count.N.bytes(), plus(0x60000000, 0x81));
+  EXPECT_EQ(screen, std::string(kPrompt) + "1,2\r\n3 4\r\n5\r\nN? 6\r\nN? ");
+}
+
+}  // namespace
+}  // namespace simeq
