@@ -1,0 +1,238 @@
+// Decimal against the exact model over many operands: random ones, and ones
+// chosen to sit on the traps (exponent limits, runs of 9s that carry,
+// cancellation, products at the 15/16-digit boundary, quotients whose first
+// digit is 0). Every result is also checked to be in the single valid form.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "decimal/decimal.h"
+#include "decimal/decimal_model.h"
+#include "runtime/run_fault.h"
+
+namespace simeq {
+namespace {
+
+using model::Outcome;
+
+constexpr std::uint32_t kMin = 10000000u;
+constexpr std::uint32_t kMax = 99999999u;
+
+template <typename F>
+Outcome run(F operation) {
+  try {
+    return Outcome{0, operation(), 0};
+  } catch (const FaultRaised& raised) {
+    return Outcome{static_cast<int>(raised.fault), Decimal{}, 0};
+  }
+}
+
+std::string show(const Decimal& d) {
+  char out[40];
+  std::snprintf(out, sizeof out, "%c0.%08u E%d", d.negative() ? '-' : '+', d.mantissa(),
+                d.exponent());
+  return out;
+}
+
+std::string show(const Outcome& o) {
+  return o.fault != 0 ? "fault " + std::to_string(o.fault) : show(o.value);
+}
+
+// The six bytes say what the parts say: the packed digits read as hex are the
+// mantissa's decimal digits, and the form is valid.
+bool bytes_agree(const Decimal& d) {
+  const Decimal::Bytes b = d.bytes();
+  char packed[9];
+  char digits[9];
+  std::snprintf(packed, sizeof packed, "%02x%02x%02x%02x", b[0], b[1], b[2], b[3]);
+  std::snprintf(digits, sizeof digits, "%08u", d.mantissa());
+  return std::string(packed) == digits && b[4] == (d.negative() ? 1 : 0) && b[5] == d.exponent() &&
+         Decimal::valid_bytes(b) && Decimal::from_bytes(b) == d;
+}
+
+// The comparison rule on the bytes themselves: sign byte, then exponent and
+// the four digit bytes as unsigned numbers, reversed for minus values.
+int byte_order(const Decimal& a, const Decimal& b) {
+  const Decimal::Bytes x = a.bytes();
+  const Decimal::Bytes y = b.bytes();
+  if (x[4] != y[4]) return x[4] == 1 ? -1 : 1;
+  for (int i : {5, 0, 1, 2, 3}) {
+    if (x[i] != y[i]) {
+      const int order = x[i] > y[i] ? 1 : -1;
+      return x[4] == 1 ? -order : order;
+    }
+  }
+  return 0;
+}
+
+int sign_of(int v) {
+  return (v > 0) - (v < 0);
+}
+
+class OperandSource {
+ public:
+  explicit OperandSource(std::uint64_t seed) : rng_(seed) {}
+
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(rng_() % n); }
+
+  std::uint32_t mantissa() {
+    static constexpr std::uint32_t kBoundary[] = {
+        10000000, 10000001, 10000005, 19999999, 20000000, 31622776, 31622777, 33333333,
+        49999999, 50000000, 50000001, 66666667, 99999990, 99999994, 99999995, 99999999};
+    static constexpr std::uint32_t kPow[] = {1,      10,      100,      1000,     10000,
+                                             100000, 1000000, 10000000, 100000000};
+    switch (below(6)) {
+      case 0:
+        return kBoundary[below(std::size(kBoundary))];
+      case 1: {  // random leading digits, then a run of 9s
+        const std::uint32_t run = 1 + below(7);
+        return (kMin + below(kMax - kMin + 1)) / kPow[run] * kPow[run] + (kPow[run] - 1);
+      }
+      case 2: {  // a run of 9s, then random digits
+        const std::uint32_t run = 1 + below(8);
+        return (kPow[run] - 1) * kPow[8 - run] + below(kPow[8 - run]);
+      }
+      case 3: {  // one or two digits only
+        const std::uint32_t place = below(7);
+        return (1 + below(9)) * kMin + below(10) * kPow[place];
+      }
+      case 4: {  // last digit 4, 5 or 6: on the rounding edge when shifted
+        const std::uint32_t m = kMin + below(kMax - kMin + 1);
+        return m - m % 10 + 4 + below(3);
+      }
+      default:
+        return kMin + below(kMax - kMin + 1);
+    }
+  }
+
+  int exponent() {
+    static constexpr int kBoundary[] = {1,   2,   3,   8,   9,   10,  63,  64,  65,  66,  120, 127,
+                                        128, 129, 130, 136, 137, 191, 192, 193, 247, 248, 254, 255};
+    if (below(2) == 0) return kBoundary[below(std::size(kBoundary))];
+    return 1 + static_cast<int>(below(255));
+  }
+
+  Decimal make(std::uint32_t m, int e) {
+    if (below(40) == 0) return Decimal{};
+    if (m < kMin) m = kMin;
+    if (m > kMax) m = kMax;
+    if (e < 1) e = 1;
+    if (e > 255) e = 255;
+    return Decimal::from_parts(below(2) == 0, m, static_cast<std::uint8_t>(e));
+  }
+
+  Decimal any() { return make(mantissa(), exponent()); }
+
+  // A partner for a: related in the way that reaches each operation's traps.
+  Decimal partner(const Decimal& a) {
+    const int ea = a.is_zero() ? exponent() : a.exponent();
+    const std::uint32_t ma = a.is_zero() ? mantissa() : a.mantissa();
+    const int delta = static_cast<int>(below(21)) - 10;
+    switch (below(7)) {
+      case 0:  // exponents close: alignment by 0 to 10 places
+        return make(mantissa(), ea + delta);
+      case 1: {  // near-equal mantissas: cancellation, first quotient digit 0 or not
+        const int near = static_cast<int>(ma) + static_cast<int>(below(41)) - 20;
+        return make(static_cast<std::uint32_t>(near), ea + static_cast<int>(below(3)) - 1);
+      }
+      case 2:  // products at the underflow and overflow limits
+        return make(mantissa(), (below(2) == 0 ? 129 : 383) - ea + static_cast<int>(below(5)) - 2);
+      case 3:  // quotients at the limits
+        return make(mantissa(), ea - (below(2) == 0 ? 126 : -1) + static_cast<int>(below(5)) - 2);
+      case 4: {  // products just below a carry to 10^15 or at the 15/16-digit edge
+        const std::uint64_t target = below(2) == 0 ? 999999995000000u : 1000000000000000u;
+        const auto mb = static_cast<std::int64_t>((target + ma - 1) / ma) + below(5) - 2;
+        return make(static_cast<std::uint32_t>(mb), exponent());
+      }
+      default:
+        return any();
+    }
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+class Sweep : public testing::Test {
+ protected:
+  void expect_same(const char* name, const Decimal& a, const Decimal& b, const Outcome& got,
+                   const Outcome& want) {
+    if (got == want && (got.fault != 0 || bytes_agree(got.value))) return;
+    if (++failures_ <= 20) {
+      ADD_FAILURE() << name << "(" << show(a) << ", " << show(b) << "): got " << show(got)
+                    << ", exact model " << show(want);
+    }
+  }
+
+  void check_pair(const Decimal& a, const Decimal& b) {
+    expect_same("add", a, b, run([&] { return add(a, b); }), model::add(a, b));
+    expect_same("subtract", a, b, run([&] { return subtract(a, b); }), model::subtract(a, b));
+    expect_same("multiply", a, b, run([&] { return multiply(a, b); }), model::multiply(a, b));
+    expect_same("divide", a, b, run([&] { return divide(a, b); }), model::divide(a, b));
+    const int order = sign_of(compare(a, b));
+    if ((order != model::compare(a, b) || order != byte_order(a, b)) && ++failures_ <= 20) {
+      ADD_FAILURE() << "compare(" << show(a) << ", " << show(b) << ") = " << order;
+    }
+  }
+
+  void check_conversions(const Decimal& a) {
+    expect_same("to_integer", a, a, run([&] { return to_integer(a); }), model::to_integer(a));
+    Outcome got;
+    try {
+      got.index = to_index(a);
+    } catch (const FaultRaised& raised) {
+      got.fault = static_cast<int>(raised.fault);
+    }
+    const Outcome want = model::to_index(a);
+    if (!(got == want) && ++failures_ <= 20) {
+      ADD_FAILURE() << "to_index(" << show(a) << "): got " << show(got) << "/" << got.index
+                    << ", exact model " << show(want) << "/" << want.index;
+    }
+  }
+
+  int failures_ = 0;
+};
+
+TEST_F(Sweep, RandomAndTrapOperands) {
+  OperandSource source(20240601);
+  for (int i = 0; i < 300000; ++i) {
+    const Decimal a = source.any();
+    const Decimal b = source.below(2) == 0 ? source.partner(a) : source.any();
+    check_pair(a, b);
+    check_pair(b, a);
+    check_conversions(a);
+  }
+}
+
+TEST_F(Sweep, EveryExponentPair) {
+  OperandSource source(7);
+  const std::uint32_t fixed[][2] = {{kMin, kMin}, {kMax, kMax}, {kMax, kMin}, {10000001, 99999990}};
+  for (int ea = 1; ea <= 255; ++ea) {
+    for (int eb = 1; eb <= 255; ++eb) {
+      for (const auto& m : fixed) {
+        check_pair(Decimal::from_parts(false, m[0], static_cast<std::uint8_t>(ea)),
+                   Decimal::from_parts(true, m[1], static_cast<std::uint8_t>(eb)));
+      }
+      const Decimal a = Decimal::from_parts(source.below(2) == 0, source.mantissa(),
+                                            static_cast<std::uint8_t>(ea));
+      check_pair(a, Decimal::from_parts(source.below(2) == 0, source.mantissa(),
+                                        static_cast<std::uint8_t>(eb)));
+    }
+  }
+}
+
+TEST_F(Sweep, ConversionsAtEveryExponent) {
+  OperandSource source(11);
+  for (int e = 1; e <= 255; ++e) {
+    for (int i = 0; i < 200; ++i) {
+      check_conversions(Decimal::from_parts(source.below(2) == 0, source.mantissa(),
+                                            static_cast<std::uint8_t>(e)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace simeq
