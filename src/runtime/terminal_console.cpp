@@ -1,0 +1,135 @@
+#include "runtime/terminal_console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/stream_console.h"
+
+namespace simeq {
+
+namespace {
+
+bool shown_in_caret_form(unsigned char c) {
+  return c >= 1 && c <= 31 && c != key::kTab && c != key::kLineFeed && c != key::kEnter;
+}
+
+// The letter of the caret form: ^C for 3, ^[ for 27.
+constexpr unsigned char kCaret = '^';
+constexpr unsigned char kCaretBase = '@';
+
+}  // namespace
+
+int FdByteSource::next_byte(int wait_ms) {
+  if (pos_ < len_) return buf_[pos_++];
+  if (at_end_) return kEndOfInput;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    int timeout = wait_ms;
+    if (wait_ms > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      timeout = static_cast<int>(std::max<decltype(left)>(left, 0));
+    }
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, timeout);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return kNoByte;
+    // A hang-up or error with no data left, or a poll that cannot be made,
+    // must not become an endless "no key yet".
+    if (ready < 0 || (p.revents & POLLIN) == 0) break;
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_.data(), buf_.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) break;  // 0 bytes, or EIO after a hang-up
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+    return buf_[pos_++];
+  }
+  at_end_ = true;
+  return kEndOfInput;
+}
+
+TerminalConsole::TerminalConsole(int in_fd, int out_fd, int escape_wait_ms)
+    : out_fd_(out_fd), bytes_(in_fd), decoder_(bytes_, escape_wait_ms) {}
+
+std::unique_ptr<TerminalConsole> TerminalConsole::open(int in_fd, int out_fd, int escape_wait_ms) {
+  std::unique_ptr<TerminalConsole> con(new TerminalConsole(in_fd, out_fd, escape_wait_ms));
+  if (!con->raw_.enter(in_fd)) return nullptr;
+  return con;
+}
+
+TerminalConsole::~TerminalConsole() {
+  flush();
+}
+
+void TerminalConsole::write_byte(unsigned char c) {
+  if (out_len_ == out_buf_.size()) flush();
+  out_buf_[out_len_++] = c;
+}
+
+// As write_all_or_exit, but the terminal gets its settings back first:
+// _Exit skips every destructor.
+void TerminalConsole::flush() {
+  std::size_t done = 0;
+  while (done < out_len_) {
+    const ssize_t n = ::write(out_fd_, out_buf_.data() + done, out_len_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      raw_.leave();
+      std::fprintf(stderr, "simeq: cannot write standard output: %s\n", std::strerror(err));
+      std::_Exit(255);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  out_len_ = 0;
+}
+
+std::optional<unsigned char> TerminalConsole::read_key_now() {
+  return decoder_.next_key(0);
+}
+
+unsigned char TerminalConsole::read_key() {
+  flush();
+  // Waiting for ever always yields a key (Ctrl-Z at the end of input).
+  return decoder_.next_key(-1).value_or(key::kCtrlZ);
+}
+
+void TerminalConsole::show_typed(unsigned char c) {
+  if (!shown_in_caret_form(c)) {
+    write_byte(c);
+    return;
+  }
+  write_byte(kCaret);
+  write_byte(static_cast<unsigned char>(kCaretBase + c));
+}
+
+void TerminalConsole::show_rubout(unsigned char removed) {
+  if (!shown_in_caret_form(removed)) {
+    Console::show_rubout(removed);
+    return;
+  }
+  for (unsigned char c : {key::kBackspace, key::kBackspace, static_cast<unsigned char>(' '),
+                          static_cast<unsigned char>(' '), key::kBackspace, key::kBackspace}) {
+    write_byte(c);
+  }
+}
+
+std::unique_ptr<Console> make_console(int in_fd, int out_fd) {
+  if (::isatty(in_fd)) {
+    if (auto terminal = TerminalConsole::open(in_fd, out_fd)) return terminal;
+  }
+  return std::make_unique<StreamConsole>(in_fd, out_fd);
+}
+
+}  // namespace simeq

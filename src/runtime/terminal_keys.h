@@ -1,0 +1,69 @@
+// Decoding of what a terminal sends for one key. Cursor and function keys
+// arrive as escape sequences (the CSI "ESC [" and SS3 "ESC O" forms of xterm,
+// VT100/VT220, the Linux console, tmux and screen) and become the second byte
+// of the keyboard's two-byte codes; every other byte is a key of its own. The
+// decoder reads from a ByteSource, so it is tested without a terminal.
+#pragma once
+
+#include <optional>
+
+namespace simeq {
+
+// How long the byte behind an Escape may take to count as part of a sequence.
+// A person cannot type two keys this fast; a terminal sends a sequence in one go.
+inline constexpr int kEscapeWaitMs = 50;
+
+namespace key {
+// Second bytes of the two-byte codes of the cursor and function keys.
+constexpr unsigned char kF1 = 59;  // F1 to F10 are 59 to 68
+constexpr unsigned char kF10 = 68;
+constexpr unsigned char kHome = 71;
+constexpr unsigned char kUp = 72;
+constexpr unsigned char kPageUp = 73;
+constexpr unsigned char kLeft = 75;
+constexpr unsigned char kRight = 77;
+constexpr unsigned char kEnd = 79;
+constexpr unsigned char kDown = 80;
+constexpr unsigned char kPageDown = 81;
+constexpr unsigned char kInsert = 82;
+constexpr unsigned char kDeleteKey = 83;  // the Delete key; 127 is the DEL character
+}  // namespace key
+
+// Where the decoder's bytes come from.
+class ByteSource {
+ public:
+  static constexpr int kNoByte = -1;      // nothing came within the wait
+  static constexpr int kEndOfInput = -2;  // nothing will ever come
+
+  virtual ~ByteSource() = default;
+  // The next byte, waiting at most `wait_ms` milliseconds for it (a negative
+  // wait: for ever). Bytes already received are given before any waiting.
+  virtual int next_byte(int wait_ms) = 0;
+};
+
+class KeyDecoder {
+ public:
+  explicit KeyDecoder(ByteSource& bytes, int escape_wait_ms = kEscapeWaitMs)
+      : bytes_(bytes), escape_wait_ms_(escape_wait_ms) {}
+
+  // The next key, waiting at most `wait_ms` for its first byte (negative: for
+  // ever); none when nothing came in time. The rest of a sequence is waited
+  // for only as long as the Escape wait. Unknown sequences are dropped whole
+  // and the next key is looked for. Code 0 is never returned; at end of input
+  // every key is Ctrl-Z.
+  std::optional<unsigned char> next_key(int wait_ms);
+
+ private:
+  int take(int wait_ms);
+  // After an Escape: the key it starts, or none when the sequence is dropped.
+  std::optional<unsigned char> after_escape();
+  std::optional<unsigned char> control_sequence();
+  std::optional<unsigned char> single_shift_sequence();
+
+  ByteSource& bytes_;
+  int escape_wait_ms_;
+  int held_ = ByteSource::kNoByte;  // a byte that ended a sequence and is a key itself
+  bool ended_ = false;
+};
+
+}  // namespace simeq
