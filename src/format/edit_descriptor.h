@@ -1,0 +1,52 @@
+// EditDescriptor: one step of a format text as the format reader hands it
+// out: a field for the next value, blanks, a literal, or a record end.
+#pragma once
+
+#include <cstdint>
+
+namespace simeq {
+
+enum class EditLetter : char {
+  F = 'F',
+  E = 'E',
+  D = 'D',
+  G = 'G',
+  I = 'I',
+  X = 'X',
+  T = 'T',
+  A = 'A',
+  L = 'L',
+  K = 'K',
+  Literal = '\'',
+  Slash = '/',
+};
+
+struct EditDescriptor {
+  EditLetter letter = EditLetter::Slash;
+  // Field width; for X the number of blanks; 1 for a literal or a slash.
+  std::uint8_t width = 1;
+  std::uint8_t decimals = 0;
+  // Only on the slash handed out when the text is used up and starts over.
+  bool end_of_format = false;
+
+  friend constexpr bool operator==(const EditDescriptor&, const EditDescriptor&) = default;
+};
+
+// Whether the descriptor takes a value from the list.
+constexpr bool takes_value(EditLetter letter) {
+  switch (letter) {
+    case EditLetter::F:
+    case EditLetter::E:
+    case EditLetter::D:
+    case EditLetter::G:
+    case EditLetter::I:
+    case EditLetter::A:
+    case EditLetter::L:
+    case EditLetter::K:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace simeq

@@ -1,0 +1,16 @@
+// Field layouts: one value laid out under F, E, D, G or I into the record.
+// A value its field cannot hold fills the field with asterisks; that is no
+// error.
+#pragma once
+
+#include "format/edit_descriptor.h"
+#include "format/output_record.h"
+#include "input/io_list.h"
+
+namespace simeq {
+
+// `d` must be one of F, E, D, G, I. The kind matters only under G.
+void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind,
+                   OutputRecord& record);
+
+}  // namespace simeq

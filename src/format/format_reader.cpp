@@ -1,0 +1,183 @@
+#include "format/format_reader.h"
+
+#include "runtime/run_fault.h"
+
+namespace simeq {
+
+namespace {
+
+[[noreturn]] void illegal() {
+  raise_fault(RunFault::IllegalFormat);
+}
+
+constexpr char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+// Running off the end of the text can only mean it is malformed: a well-formed
+// text starts over at its outermost right parenthesis.
+char FormatReader::take() {
+  if (pos_ >= text_.size()) illegal();
+  return text_[pos_++];
+}
+
+void FormatReader::skip_blanks() {
+  while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+}
+
+// A run of digits, blanks among them ignored; none at all reads as 0.
+std::uint8_t FormatReader::read_number() {
+  unsigned n = 0;
+  for (;;) {
+    skip_blanks();
+    if (pos_ >= text_.size() || !is_digit(text_[pos_])) break;
+    n = n * 10 + static_cast<unsigned>(text_[pos_++] - '0');
+    if (n > 255) illegal();
+  }
+  return static_cast<std::uint8_t>(n);
+}
+
+std::uint8_t FormatReader::read_width() {
+  const std::uint8_t w = read_number();
+  if (w == 0) illegal();
+  return w;
+}
+
+EditDescriptor FormatReader::hand_out(EditDescriptor d) {
+  last_ = d;
+  repeats_left_ = count_ > 0 ? static_cast<std::uint8_t>(count_ - 1) : 0;
+  count_ = 0;
+  return d;
+}
+
+void FormatReader::open_group() {
+  if (depth_ == kMaxDepth) illegal();
+  const std::uint8_t passes = count_ > 0 ? count_ : 1;
+  count_ = 0;
+  groups_[static_cast<std::size_t>(depth_)] = Group{pos_, passes, passes};
+  if (depth_ == 1) {
+    remembered_ = groups_[1];
+    has_remembered_ = true;
+  }
+  ++depth_;
+}
+
+bool FormatReader::close_group() {
+  if (depth_ > 1) {
+    Group& g = groups_[static_cast<std::size_t>(depth_ - 1)];
+    if (--g.passes_left > 0)
+      pos_ = g.start;
+    else
+      --depth_;
+    return false;
+  }
+  // The text is used up: start over at the last group opened directly inside
+  // the outermost pair, with all its passes, or else at the very beginning.
+  if (has_remembered_) {
+    groups_[1] = remembered_;
+    depth_ = 2;
+    pos_ = remembered_.start;
+  } else {
+    pos_ = groups_[0].start;
+  }
+  return true;
+}
+
+EditDescriptor FormatReader::next_descriptor() {
+  if (literal_open_) read_literal(nullptr);
+  if (repeats_left_ > 0) {
+    --repeats_left_;
+    return last_;
+  }
+  if (depth_ == 0) {
+    skip_blanks();
+    if (take() != '(') illegal();
+    groups_[0] = Group{pos_, 0, 0};
+    depth_ = 1;
+  }
+  for (;;) {
+    const char c = upper(take());
+    switch (c) {
+      case ' ':
+      case ',':
+        break;
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
+        --pos_;
+        count_ = read_number();
+        break;
+      case 'Z':
+        record_->suppress_line_end();
+        break;
+      case '(':
+        open_group();
+        break;
+      case ')':
+        if (close_group()) return EditDescriptor{EditLetter::Slash, 1, 0, true};
+        break;
+      case '\'':
+        // A count in front of a literal has no meaning; it is dropped.
+        count_ = 0;
+        literal_open_ = true;
+        return EditDescriptor{EditLetter::Literal, 1, 0, false};
+      case 'F':
+      case 'E':
+      case 'D':
+      case 'G': {
+        const std::uint8_t w = read_width();
+        skip_blanks();
+        if (take() != '.') illegal();
+        const std::uint8_t d = read_number();
+        return hand_out(EditDescriptor{static_cast<EditLetter>(c), w, d, false});
+      }
+      case 'I':
+      case 'T':
+      case 'A':
+      case 'L':
+      case 'K':
+        return hand_out(EditDescriptor{static_cast<EditLetter>(c), read_width(), 0, false});
+      case 'X': {
+        const std::uint8_t n = count_ > 0 ? count_ : 1;
+        count_ = 0;
+        return EditDescriptor{EditLetter::X, n, 0, false};
+      }
+      case '/':
+        return hand_out(EditDescriptor{EditLetter::Slash, 1, 0, false});
+      default:
+        illegal();
+    }
+  }
+}
+
+// Literal text: '' is one apostrophe, && one ampersand, &c the control
+// character of c (c upper-cased, bit 64 cleared); &' is malformed.
+void FormatReader::read_literal(OutputRecord* sink) {
+  literal_open_ = false;
+  for (;;) {
+    char c = take();
+    if (c == '\'') {
+      if (pos_ >= text_.size() || text_[pos_] != '\'') return;
+      ++pos_;
+    } else if (c == '&') {
+      c = take();
+      if (c == '\'') illegal();
+      if (c != '&') c = static_cast<char>(static_cast<unsigned char>(upper(c)) & ~64u);
+    }
+    if (sink != nullptr) sink->put_char(c);
+  }
+}
+
+}  // namespace simeq

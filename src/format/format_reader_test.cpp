@@ -1,0 +1,166 @@
+// FormatReader alone: the descriptor sequences it hands out for a text, the
+// reuse of the text, literal contents, and where a malformed text faults.
+#include "format/format_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/run_fault.h"
+
+namespace simeq {
+namespace {
+
+// The first `count` descriptors of `text`, written compactly: F13.7, I2, X3,
+// / for a slash, | for the end-of-format slash, 'text' for a placed literal
+// (as placed, control characters included), ! where the reader faulted.
+std::string trace(std::string_view text, int count) {
+  OutputRecord rec;
+  FormatReader reader(text, rec);
+  std::string out;
+  try {
+    for (int i = 0; i < count; ++i) {
+      if (!out.empty()) out += ' ';
+      const EditDescriptor d = reader.next_descriptor();
+      switch (d.letter) {
+        case EditLetter::Literal: {
+          const std::size_t before = rec.text().size();
+          reader.place_literal();
+          out += "'" + std::string(rec.text().substr(before)) + "'";
+          break;
+        }
+        case EditLetter::Slash:
+          out += d.end_of_format ? "|" : "/";
+          break;
+        case EditLetter::F:
+        case EditLetter::E:
+        case EditLetter::D:
+        case EditLetter::G:
+          out += static_cast<char>(d.letter) + std::to_string(d.width) + "." +
+                 std::to_string(d.decimals);
+          break;
+        default:
+          out += static_cast<char>(d.letter) + std::to_string(d.width);
+      }
+    }
+  } catch (const FaultRaised& f) {
+    EXPECT_EQ(f.fault, RunFault::IllegalFormat);
+    out += "!";
+  }
+  return out;
+}
+
+struct Case {
+  int line;
+  std::string_view text;
+  int count;
+  std::string_view expected;
+};
+
+TEST(FormatReader, HandsOutDescriptorSequences) {
+  const Case cases[] = {
+      {__LINE__, "(' ',7F13.7)", 11, "' ' F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 | ' ' F13.7"},
+      {__LINE__, "('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')", 12,
+       "'0DETER  = ' E14.6 / '0         A(1,1)...A(' I2 ',' I2 ')' / ' ' | '0DETER  = '"},
+      // Reuse goes back into the group, with both its passes.
+      {__LINE__, "(I3,2(I2,I1))", 12, "I3 I2 I1 I2 I1 | I2 I1 I2 I1 | I2"},
+      // The last group opened directly inside the outermost pair is the one
+      // remembered; inner groups are not, and it stays after it closed.
+      {__LINE__, "(I1,(I2),2(I3),I4)", 12, "I1 I2 I3 I3 I4 | I3 I3 I4 | I3 I3"},
+      {__LINE__, "(I1,2(I2,(I3)),I4)", 13, "I1 I2 I3 I2 I3 I4 | I2 I3 I2 I3 I4 |"},
+      // Repeat counts on every descriptor that takes one.
+      {__LINE__, "(2I1,2T3,2A4,2L5,2K6,3/)", 14, "I1 I1 T3 T3 A4 A4 L5 L5 K6 K6 / / / |"},
+      {__LINE__, "(2E14.6,2D9.2,2G12.4)", 7, "E14.6 E14.6 D9.2 D9.2 G12.4 G12.4 |"},
+      // X takes its count itself; alone or with a count of 0 it is one blank.
+      {__LINE__, "(X,3X,0X,2I1)", 6, "X1 X3 X1 I1 I1 |"},
+      // A count of 0 is no count: the group runs once.
+      {__LINE__, "(0(I1))", 4, "I1 | I1 |"},
+      // A count before a comma still applies; one before a literal is dropped.
+      {__LINE__, "(2,I1,3'A',I2)", 5, "I1 I1 'A' I2 |"},
+      // Blanks outside literals are ignored, also inside numbers; either case.
+      {__LINE__, " ( 1 2 f 1 3 . 7 , i 2 5 5 , 2 5 5 x ) ", 14,
+       "F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 F13.7 I255 X255"},
+      {__LINE__, "(e9.2,d9.2,g9.2,t1,a1,l1,k1,x)", 9, "E9.2 D9.2 G9.2 T1 A1 L1 K1 X1 |"},
+      // A missing d is 0; 255 is the largest number.
+      {__LINE__, "(F5.,F255.255)", 3, "F5.0 F255.255 |"},
+      // Four levels, the outermost pair included.
+      {__LINE__, "((((I1))))", 4, "I1 | I1 |"},
+      {__LINE__, "(2(3(I1)))", 8, "I1 I1 I1 I1 I1 I1 | I1"},
+      // Z is no descriptor.
+      {__LINE__, "(Z,I1)", 2, "I1 |"},
+      // Nothing after the outermost right parenthesis is read.
+      {__LINE__, "(I1)Q", 3, "I1 | I1"},
+      // Literals: '' and && place one character; &c a control character.
+      {__LINE__, "('A''B&&C','&G&g&[&m&1(,. )')", 3, "'A'B&C' '\a\a\x1b\r1(,. )' |"},
+      {__LINE__, "('')", 2, "'' |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.text);
+    EXPECT_EQ(trace(c.text, c.count), c.expected);
+  }
+}
+
+TEST(FormatReader, MalformedTextFaultsWhereItIsRead) {
+  const Case cases[] = {
+      {__LINE__, "", 1, "!"},
+      {__LINE__, "   ", 1, "!"},
+      {__LINE__, "I2)", 1, "!"},
+      {__LINE__, "3(I2)", 1, "!"},
+      {__LINE__, "(I1,Q)", 2, "I1 !"},
+      {__LINE__, "(I1,&)", 2, "I1 !"},
+      {__LINE__, "(I1,.)", 2, "I1 !"},
+      {__LINE__, "(F13)", 1, "!"},
+      {__LINE__, "(F13,7)", 1, "!"},
+      {__LINE__, "(E14)", 1, "!"},
+      {__LINE__, "(D14)", 1, "!"},
+      {__LINE__, "(G14)", 1, "!"},
+      {__LINE__, "(F.7)", 1, "!"},
+      {__LINE__, "(F0.7)", 1, "!"},
+      {__LINE__, "(I)", 1, "!"},
+      {__LINE__, "(I0)", 1, "!"},
+      {__LINE__, "(T)", 1, "!"},
+      {__LINE__, "(A0)", 1, "!"},
+      {__LINE__, "(L)", 1, "!"},
+      {__LINE__, "(K)", 1, "!"},
+      {__LINE__, "(I256)", 1, "!"},
+      {__LINE__, "(F5.256)", 1, "!"},
+      {__LINE__, "(256X)", 1, "!"},
+      {__LINE__, "(2 5 6I1)", 1, "!"},
+      {__LINE__, "(99999999999999999999I1)", 1, "!"},
+      {__LINE__, "(I1,((((I2)))))", 2, "I1 !"},
+      {__LINE__, "('A&'')", 1, "!"},
+      // Running off the end of the text: in a literal, after & and outside.
+      {__LINE__, "('ABC", 1, "!"},
+      {__LINE__, "('ABC&", 1, "!"},
+      {__LINE__, "(I1", 2, "I1 !"},
+      {__LINE__, "(I1,'A'", 3, "I1 'A' !"},
+      {__LINE__, "(2(I1)", 3, "I1 I1 !"},
+      {__LINE__, "(F", 1, "!"},
+      {__LINE__, "(F5", 1, "!"},
+      {__LINE__, "(", 1, "!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.text);
+    EXPECT_EQ(trace(c.text, c.count), c.expected);
+  }
+}
+
+TEST(FormatReader, ZMarksTheCurrentRecord) {
+  OutputRecord rec;
+  FormatReader reader("(I1,Z,I2)", rec);
+  reader.next_descriptor();
+  EXPECT_FALSE(rec.line_end_suppressed());
+  reader.next_descriptor();
+  EXPECT_TRUE(rec.line_end_suppressed());
+}
+
+TEST(FormatReader, LiteralNotPlacedIsSkipped) {
+  OutputRecord rec;
+  FormatReader reader("('I9(',I1)", rec);
+  EXPECT_EQ(reader.next_descriptor().letter, EditLetter::Literal);
+  EXPECT_EQ(reader.next_descriptor(), (EditDescriptor{EditLetter::I, 1, 0, false}));
+  EXPECT_EQ(rec.text(), "");
+}
+
+}  // namespace
+}  // namespace simeq

@@ -1,0 +1,47 @@
+// OutputRecord: the line an output statement is building. Characters are held
+// back until the record ends, so a fault part-way through a line shows
+// nothing of it; the record then goes to the console whole.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "runtime/console.h"
+#include "runtime/run_fault.h"
+
+namespace simeq {
+
+class OutputRecord {
+ public:
+  static constexpr std::size_t kCapacity = 249;
+
+  // Places c in the current column. The 250th character of a record raises
+  // LINE LENGTH > 131 (the fault's text names the old limit, not this one).
+  void put_char(char c) {
+    if (column_ > kCapacity) [[unlikely]]
+      raise_fault(RunFault::LineTooLong);
+    chars_[column_ - 1] = c;
+    if (column_ > length_) length_ = column_;
+    ++column_;
+  }
+
+  // Sends the record, trailing blanks and all, then CR LF unless Z asked for
+  // none, and starts an empty record.
+  void end_record(Console& con);
+
+  // Set by Z: this record ends without CR LF.
+  void suppress_line_end() { no_line_end_ = true; }
+  bool line_end_suppressed() const { return no_line_end_; }
+
+  std::size_t column() const { return column_; }
+  std::string_view text() const { return {chars_.data(), length_}; }
+
+ private:
+  std::array<char, kCapacity> chars_;
+  std::size_t column_ = 1;
+  std::size_t length_ = 0;
+  bool no_line_end_ = false;
+};
+
+}  // namespace simeq

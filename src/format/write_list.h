@@ -1,0 +1,17 @@
+// write_list: one formatted output statement, from its list of values and its
+// format text to finished records on the console.
+#pragma once
+
+#include <string_view>
+
+#include "input/io_list.h"
+#include "runtime/run_context.h"
+
+namespace simeq {
+
+// Unit 0 or 1 is the console; any other unit raises ILLEGAL I/O UNIT. The
+// list is walked as input walks it, with the abort check before each entry.
+// Records go out as they end; a fault loses only the record being built.
+void write_list(RunContext& ctx, int unit, std::string_view format, IoList list);
+
+}  // namespace simeq

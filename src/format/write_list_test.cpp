@@ -1,0 +1,255 @@
+// write_list: whole output statements, byte for byte as the console gets
+// them, the abort check between list entries, and what a fault leaves behind.
+#include "format/write_list.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/test_values.h"
+#include "runtime/memory_console.h"
+#include "runtime/run_fault.h"
+
+namespace simeq {
+namespace {
+
+using test_support::dec;
+
+struct Value {
+  std::string text;
+  ValueKind kind = ValueKind::Real;
+};
+
+constexpr std::string_view kRowFormat = "(' ',7F13.7)";
+constexpr std::string_view kPivotFormat = "('0SMALL PIVOT - MATRIX MAY BE SINGULAR')";
+constexpr std::string_view kDeterFormat =
+    "('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')";
+
+class WriteList : public ::testing::Test {
+ protected:
+  // Holds the values and the list that names them.
+  void set_values(const std::vector<Value>& values) {
+    store_.clear();
+    items_.clear();
+    store_.reserve(values.size());
+    for (const Value& v : values) {
+      store_.push_back(dec(v.text));
+      items_.push_back(IoItem::make_value(Target::of(store_.back()), v.kind));
+    }
+  }
+  void add_text(std::string_view text) { items_.push_back(IoItem::make_text(text)); }
+
+  // A fresh console, with nothing written and no keys.
+  MemoryConsole& new_console() { return con_.emplace(); }
+  const std::string& output() const { return con_->output(); }
+
+  // Runs the statement; the fault it raised, if any.
+  std::optional<RunFault> run(std::string_view format, int unit = 1) {
+    RunContext ctx(*con_);
+    try {
+      write_list(ctx, unit, format, items_);
+    } catch (const FaultRaised& f) {
+      return f.fault;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<MemoryConsole> con_{std::in_place};
+  std::vector<Decimal> store_;
+  std::vector<IoItem> items_;
+};
+
+// A row of `count` whole numbers 1, 2, ... as F13.7 lays them out.
+std::vector<Value> whole_numbers(int count) {
+  std::vector<Value> values;
+  for (int k = 1; k <= count; ++k) values.push_back({std::to_string(k)});
+  return values;
+}
+std::string f13_7_whole(int k) {
+  const std::string digits = std::to_string(k);
+  return std::string(5 - digits.size(), ' ') + digits + ".0000000";
+}
+
+struct Statement {
+  int line;
+  std::string_view format;
+  std::vector<Value> values;
+  std::string expected;
+};
+
+TEST_F(WriteList, WholeStatements) {
+  const ValueKind kInt = ValueKind::Integer;
+  const Statement cases[] = {
+      {__LINE__,
+       kRowFormat,
+       {{"1"}, {"-0.5"}, {"3"}},
+       "     1.0000000   -0.5000000    3.0000000\r\n"},
+      {__LINE__, kPivotFormat, {}, "0SMALL PIVOT - MATRIX MAY BE SINGULAR\r\n"},
+      {__LINE__,
+       kDeterFormat,
+       {{"24.5"}, {"3", kInt}, {"4", kInt}},
+       "0DETER  =  0.245000E+002\r\n0         A(1,1)...A( 3, 4)\r\n \r\n"},
+      // Reuse goes back into the group with both its passes.
+      {__LINE__,
+       "(I3,2(I2,I1))",
+       {{"1", kInt}, {"2", kInt}, {"3", kInt}, {"4", kInt}, {"5", kInt}, {"6", kInt}, {"7", kInt}},
+       "  1 23 45\r\n 67\r\n"},
+      // The first element takes a value: the empty list gives an empty record.
+      {__LINE__, "(F5.1,'X')", {}, "\r\n"},
+      {__LINE__, "(A1)", {}, "\r\n"},
+      // After the last value, the text up to the next field is still written.
+      {__LINE__, "(I2,' END',2X,I2,'NOT')", {{"7", kInt}}, " 7 END  \r\n"},
+      // Slashes make records, empty ones too; X places blanks.
+      {__LINE__, "(I1,2/,3X,I1)", {{"1", kInt}, {"2", kInt}}, "1\r\n\r\n   2\r\n"},
+      // Z: the record goes out without its line end; the next one follows on.
+      {__LINE__, "('A',Z/'B')", {}, "AB\r\n"},
+      // Literals with quotes, ampersands and control characters.
+      {__LINE__, "('IT''S &&&G')", {}, "IT'S &\a\r\n"},
+      // G follows the kind of the value.
+      {__LINE__, "(2G12.4)", {{"5", kInt}, {"5"}}, "           5  5.000     \r\n"},
+      {__LINE__, "(F5.1)", {{"1"}, {"2"}, {"3"}}, "  1.0\r\n  2.0\r\n  3.0\r\n"},
+  };
+  for (const Statement& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.format);
+    new_console();
+    set_values(c.values);
+    EXPECT_EQ(run(c.format), std::nullopt);
+    EXPECT_EQ(output(), c.expected);
+  }
+}
+
+TEST_F(WriteList, RowFormatStartsEveryRecordWithItsBlank) {
+  struct Row {
+    int line;
+    int count;
+    std::vector<int> record_lengths;
+  };
+  const Row rows[] = {
+      {__LINE__, 7, {92}},
+      {__LINE__, 8, {92, 14}},
+      {__LINE__, 51, {92, 92, 92, 92, 92, 92, 92, 27}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "line " << r.line << ": " << r.count << " values");
+    new_console();
+    set_values(whole_numbers(r.count));
+    ASSERT_EQ(run(kRowFormat), std::nullopt);
+    std::string expected;
+    int k = 1;
+    for (int length : r.record_lengths) {
+      expected += ' ';
+      for (int f = 0; f < (length - 1) / 13; ++f) expected += f13_7_whole(k++);
+      expected += "\r\n";
+    }
+    EXPECT_EQ(k, r.count + 1);
+    EXPECT_EQ(output(), expected);
+  }
+}
+
+TEST_F(WriteList, ZRecordJoinsTheNextStatementsOutput) {
+  ASSERT_EQ(run("(Z'AB')"), std::nullopt);
+  EXPECT_EQ(output(), "AB");
+  ASSERT_EQ(run("('CD')"), std::nullopt);
+  EXPECT_EQ(output(), "ABCD\r\n");
+}
+
+TEST_F(WriteList, TextItemsArePlacedWithoutADescriptor) {
+  add_text("AB");
+  store_.reserve(1);
+  store_.push_back(dec("5"));
+  items_.push_back(IoItem::make_value(Target::of(store_.back()), ValueKind::Integer));
+  ASSERT_EQ(run("(I2)"), std::nullopt);
+  EXPECT_EQ(output(), "AB 5\r\n");
+}
+
+TEST_F(WriteList, RecordOf249CharactersIsWrittenAnd250thFaults) {
+  ASSERT_EQ(run("(249X)"), std::nullopt);
+  EXPECT_EQ(output(), std::string(249, ' ') + "\r\n");
+  new_console();
+  EXPECT_EQ(run("('A'/200X,49X,'B')"), RunFault::LineTooLong);
+  EXPECT_EQ(output(), "A\r\n");  // the ended record stays, the long one is lost
+}
+
+TEST_F(WriteList, FaultLeavesEndedRecordsAndLosesTheOneBeingBuilt) {
+  set_values(whole_numbers(8));
+  // Ctrl-C becomes waiting once the first record is out; the check before
+  // the end of the list finds it while the second record is being built.
+  con_->type_key(key::kCtrlC, 94);
+  EXPECT_EQ(run(kRowFormat), RunFault::ConsoleAbort);
+  std::string first = " ";
+  for (int k = 1; k <= 7; ++k) first += f13_7_whole(k);
+  EXPECT_EQ(output(), first + "\r\n");
+}
+
+TEST_F(WriteList, IllegalFormatMidStatementKeepsEarlierRecords) {
+  set_values({{"1"}, {"2"}});
+  EXPECT_EQ(run("(F3.0/'AB',F3.0,Q)"), RunFault::IllegalFormat);
+  EXPECT_EQ(output(), " 1.\r\n");
+}
+
+TEST_F(WriteList, OneKeyIsTakenAtEachCheckAndCtrlSPauses) {
+  set_values({{"1"}, {"2"}, {"3"}});
+  // Three values and the end of the list: four checks. Ctrl-S takes the key
+  // after it with it.
+  con_->type(std::string("a") + static_cast<char>(key::kCtrlS) + "bcde");
+  ASSERT_EQ(run("(3F4.1)"), std::nullopt);
+  EXPECT_EQ(output(), " 1.0 2.0 3.0\r\n");
+  EXPECT_EQ(con_->keys_left(), 1u);
+}
+
+TEST_F(WriteList, CtrlCAfterCtrlSAborts) {
+  set_values({{"1"}});
+  con_->type_key(key::kCtrlS);
+  con_->type_key(key::kCtrlC);
+  EXPECT_EQ(run("(F4.1)"), RunFault::ConsoleAbort);
+  EXPECT_EQ(output(), "");
+}
+
+TEST_F(WriteList, OnlyUnitsZeroAndOneAreTheConsole) {
+  set_values({{"1"}});
+  EXPECT_EQ(run("(F4.1)", 0), std::nullopt);
+  EXPECT_EQ(run("(F4.1)", 1), std::nullopt);
+  EXPECT_EQ(output(), " 1.0\r\n 1.0\r\n");
+  for (int unit : {-1, 2, 6}) {
+    SCOPED_TRACE(unit);
+    EXPECT_EQ(run("(F4.1)", unit), RunFault::IllegalIoUnit);
+  }
+  EXPECT_EQ(output(), " 1.0\r\n 1.0\r\n");
+}
+
+TEST_F(WriteList, FormatThatCannotTakeTheValuesFaultsInsteadOfLooping) {
+  struct Bad {
+    int line;
+    std::string_view format;
+    int values;
+    std::string_view output;
+  };
+  const Bad cases[] = {
+      // A whole pass without a field while a value waits.
+      {__LINE__, "('AB')", 1, ""},
+      {__LINE__, "()", 1, ""},
+      {__LINE__, "(I1,('A'))", 3, "1A\r\n"},
+      // T, A, L and K are read but have no output here.
+      {__LINE__, "(T5,I1)", 1, ""},
+      {__LINE__, "(A1)", 1, ""},
+      {__LINE__, "(I1,L1)", 2, ""},
+      {__LINE__, "(K1)", 1, ""},
+      {__LINE__, "(T5)", 0, ""},
+      // Malformed texts.
+      {__LINE__, "I1", 1, ""},
+      {__LINE__, "(I1", 2, ""},
+      {__LINE__, "('ABC", 0, ""},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.format);
+    new_console();
+    set_values(whole_numbers(c.values));
+    EXPECT_EQ(run(c.format), RunFault::IllegalFormat);
+    EXPECT_EQ(output(), c.output);
+  }
+}
+
+}  // namespace
+}  // namespace simeq
