@@ -1,0 +1,208 @@
+// MAIN: the problem loop, the elimination and the report, statement by
+// statement. Each statement begins with mark_line and its source line; each
+// service call that can fault is preceded by its call site, for the debugging
+// option. Jumps and the stepping of loops mark no line.
+#include "solver/main_program.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "format/write_list.h"
+#include "input/io_list.h"
+#include "input/read_list.h"
+#include "solver/counted_loop.h"
+
+namespace simeq {
+
+namespace {
+
+constexpr int kConsoleUnit = 1;
+constexpr Decimal kZero{};
+constexpr Decimal kOne = Decimal::from_int(1);
+constexpr Decimal kMaxEquations = Decimal::from_int(Matrix::kRows);
+constexpr Decimal kMaxColumns = Decimal::from_int(Matrix::kColumns);
+
+constexpr std::string_view kAskEquations = "TYPE IN THE NUMBER OF EQUATIONS ";
+constexpr std::string_view kAskVectors = "WHAT IS THE NUMBER OF SOLUTION VECTORS ";
+constexpr std::string_view kAskPivotLimit = "MINIMUM ALLOWABLE MAGNITUDE FOR PIVOT POINT? ";
+constexpr std::string_view kAskRow = "TYPE IN MATRIX OF COEFFICIENTS ";
+
+constexpr std::string_view kRowFormat = "(' ',7F13.7)";
+constexpr std::string_view kSmallPivotFormat = "('0SMALL PIVOT - MATRIX MAY BE SINGULAR')";
+constexpr std::string_view kReportFormat =
+    "('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')";
+constexpr std::string_view kTooLargeFormat =
+    "('0MATRIX TOO LARGE - AT MOST 50 EQUATIONS AND 51 COLUMNS')";
+
+// The implied loop (A(I,J), J=1,NM): row I of A, columns 1 to NM.
+struct RowGroup {
+  explicit RowGroup(MainVariables& v)
+      : element{IoItem::make_value(Target::element(v.A.view(), v.I, v.J), ValueKind::Real)},
+        group(IoItem::make_group(IoGroup{&v.J, &kOne, &v.NM, &kOne, element})) {}
+  RowGroup(const RowGroup&) = delete;  // `group` points into `element`
+  RowGroup& operator=(const RowGroup&) = delete;
+
+  std::array<IoItem, 1> element;
+  IoItem group;
+};
+
+// A prompt and one variable.
+void read_variable(RunContext& ctx, CallSite site, std::string_view prompt, Decimal& target,
+                   ValueKind kind) {
+  const std::array items{IoItem::make_text(prompt), IoItem::make_value(Target::of(target), kind)};
+  at(ctx, site);
+  read_list(ctx, items);
+}
+
+// Row I of A under "(' ',7F13.7)": the echo, and the rows of the report.
+void write_row(RunContext& ctx, CallSite site, MainVariables& v) {
+  const RowGroup row(v);
+  at(ctx, site);
+  write_list(ctx, kConsoleUnit, kRowFormat, std::span(&row.group, 1));
+}
+
+}  // namespace
+
+bool read_problem(RunContext& ctx, MainVariables& v) {
+  mark_line(ctx, 3);
+  read_variable(ctx, CallSite::ReadN, kAskEquations, v.N, ValueKind::Integer);
+  mark_line(ctx, 4);
+  read_variable(ctx, CallSite::ReadM, kAskVectors, v.M, ValueKind::Integer);
+  mark_line(ctx, 5);
+  read_variable(ctx, CallSite::ReadEps, kAskPivotLimit, v.EPS, ValueKind::Real);
+
+  mark_line(ctx, 6);
+  at(ctx, CallSite::SumNM);
+  v.NM = add_integer(v.N, v.M);
+  // No room in A: refuse the problem before any element is touched. With N at
+  // most 50 and NM at most 51 every loop below stays inside A, since a loop
+  // whose limit is below its start still runs once at the start value.
+  if (compare(v.N, kMaxEquations) > 0 || compare(v.NM, kMaxColumns) > 0) {
+    at(ctx, CallSite::WriteTooLarge);
+    write_list(ctx, kConsoleUnit, kTooLargeFormat, IoList{});
+    return false;
+  }
+
+  mark_line(ctx, 7);
+  CountedLoop rows(ctx, v.I, kOne, v.N, {CallSite::RowLoopStart, CallSite::RowLoopStep});
+  do {
+    mark_line(ctx, 8);
+    {
+      const RowGroup row(v);
+      const std::array items{IoItem::make_text(kAskRow), row.group};
+      at(ctx, CallSite::ReadRow);
+      read_list(ctx, items);
+    }
+    mark_line(ctx, 9);
+    write_row(ctx, CallSite::WriteRowEcho, v);
+  } while (rows.next());
+  return true;
+}
+
+bool eliminate(RunContext& ctx, MainVariables& v) {
+  Matrix& A = v.A;
+  mark_line(ctx, 10);
+  v.DETER = kOne;
+
+  mark_line(ctx, 11);
+  CountedLoop pivots(ctx, v.K, kOne, v.N, {CallSite::PivotLoopStart, CallSite::PivotLoopStep});
+  do {
+    mark_line(ctx, 12);
+    {
+      const Decimal& pivot = A.element(ctx, CallSite::DeterPivotRow, v.K, v.K);
+      at(ctx, CallSite::DeterMultiply);
+      v.DETER = multiply(v.DETER, pivot);
+    }
+
+    mark_line(ctx, 13);
+    // The pivot must be strictly larger in magnitude than EPS.
+    const Decimal size = abs_value(A.element(ctx, CallSite::TestPivotRow, v.K, v.K));
+    if (!(compare(v.EPS, size) < 0)) {
+      mark_line(ctx, 14);
+      at(ctx, CallSite::WriteSmallPivot);
+      write_list(ctx, kConsoleUnit, kSmallPivotFormat, IoList{});
+      return false;
+    }
+
+    mark_line(ctx, 16);
+    at(ctx, CallSite::SumKP1);
+    v.KP1 = add_integer(v.K, kOne);
+
+    // The pivot row, right of the pivot; the pivot keeps its value meanwhile.
+    mark_line(ctx, 17);
+    CountedLoop divide_row(ctx, v.J, v.KP1, v.NM,
+                           {CallSite::DivideLoopStart, CallSite::DivideLoopStep});
+    do {
+      mark_line(ctx, 18);
+      Decimal& element = A.element(ctx, CallSite::DivideElementRow, v.K, v.J);
+      const Decimal& pivot = A.element(ctx, CallSite::DividePivotRow, v.K, v.K);
+      at(ctx, CallSite::Divide);
+      element = divide(element, pivot);
+    } while (divide_row.next());
+
+    mark_line(ctx, 19);
+    A.element(ctx, CallSite::SetPivotRow, v.K, v.K) = kOne;
+
+    // Every other row, above and below alike.
+    mark_line(ctx, 20);
+    CountedLoop rows(ctx, v.I, kOne, v.N,
+                     {CallSite::EliminateLoopStart, CallSite::EliminateLoopStep});
+    do {
+      mark_line(ctx, 21);
+      const bool is_pivot_row = compare(v.I, v.K) == 0;
+      const bool nothing_to_remove =
+          compare(A.element(ctx, CallSite::SkipTestRow, v.I, v.K), kZero) == 0;
+      if (is_pivot_row || nothing_to_remove) continue;
+
+      mark_line(ctx, 22);
+      CountedLoop columns(ctx, v.J, v.KP1, v.NM,
+                          {CallSite::UpdateLoopStart, CallSite::UpdateLoopStep});
+      do {
+        mark_line(ctx, 23);
+        Decimal& element = A.element(ctx, CallSite::UpdateElementRow, v.I, v.J);
+        const Decimal& factor = A.element(ctx, CallSite::UpdateFactorRow, v.I, v.K);
+        const Decimal& pivot_row = A.element(ctx, CallSite::UpdatePivotRowRow, v.K, v.J);
+        at(ctx, CallSite::UpdateMultiply);
+        const Decimal product = multiply(factor, pivot_row);
+        at(ctx, CallSite::UpdateSubtract);
+        element = subtract(element, product);
+      } while (columns.next());
+
+      mark_line(ctx, 24);
+      A.element(ctx, CallSite::ClearFactorRow, v.I, v.K) = kZero;
+    } while (rows.next());
+  } while (pivots.next());
+  return true;
+}
+
+void write_report(RunContext& ctx, MainVariables& v) {
+  mark_line(ctx, 26);
+  {
+    const std::array items{IoItem::make_value(Target::of(v.DETER), ValueKind::Real),
+                           IoItem::make_value(Target::of(v.N), ValueKind::Integer),
+                           IoItem::make_value(Target::of(v.NM), ValueKind::Integer)};
+    at(ctx, CallSite::WriteDeterminant);
+    write_list(ctx, kConsoleUnit, kReportFormat, items);
+  }
+
+  mark_line(ctx, 27);
+  CountedLoop rows(ctx, v.I, kOne, v.N, {CallSite::PrintLoopStart, CallSite::PrintLoopStep});
+  do {
+    mark_line(ctx, 28);
+    write_row(ctx, CallSite::WriteRow, v);
+  } while (rows.next());
+}
+
+void MAIN(RunContext& ctx) {
+  MainVariables v;
+  enter_unit(ctx, "MAIN  ");
+  mark_line(ctx, 2);
+  for (;;) {
+    if (!read_problem(ctx, v)) continue;
+    if (!eliminate(ctx, v)) continue;
+    write_report(ctx, v);
+  }
+}
+
+}  // namespace simeq
