@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 #include <string_view>
 
 #include "runtime/debug_option.h"
 #include "runtime/fault_report.h"
 #include "runtime/stream_console.h"
+#include "runtime/terminal_console.h"
 #include "solver/main_program.h"
 
 namespace {
@@ -51,8 +53,9 @@ int main(int argc, char** argv) {
   if (argument == "--help") return print(kUsage);
   if (argument == "--version") return print(kVersion);
 
-  simeq::StreamConsole console(STDIN_FILENO, STDOUT_FILENO);
-  simeq::RunContext ctx(console);
+  // Terminal mode when standard input is a terminal, stream mode otherwise.
+  const std::unique_ptr<simeq::Console> console = simeq::make_console(STDIN_FILENO, STDOUT_FILENO);
+  simeq::RunContext ctx(*console);
   ctx.debugging = argc > 1 && simeq::debugging_requested(argument);
   return simeq::run_program(ctx, simeq::MAIN);
 }
