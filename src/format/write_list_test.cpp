@@ -251,5 +251,20 @@ TEST_F(WriteList, FormatThatCannotTakeTheValuesFaultsInsteadOfLooping) {
   }
 }
 
+TEST_F(WriteList, GroupOverARowChecksKeysAtEveryStep) {
+  // A(1,J), J = 1, 3 of a 2 x 3 matrix stored by columns.
+  Decimal a[6] = {dec("1"), dec("9"), dec("-0.5"), dec("9"), dec("3"), dec("9")};
+  Decimal j, one = dec("1"), three = dec("3");
+  const IoItem row[] = {
+      IoItem::make_value(Target::element(ArrayView{a, 2, 3}, one, j), ValueKind::Real)};
+  items_.push_back(IoItem::make_group(IoGroup{&j, &one, &three, &one, row}));
+  // One check before the group, one before each element, one after each
+  // pass, one at the end of the list: eight keys taken.
+  con_->type("123456789");
+  ASSERT_EQ(run(kRowFormat), std::nullopt);
+  EXPECT_EQ(output(), "     1.0000000   -0.5000000    3.0000000\r\n");
+  EXPECT_EQ(con_->keys_left(), 1u);
+}
+
 }  // namespace
 }  // namespace simeq

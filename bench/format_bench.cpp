@@ -1,0 +1,125 @@
+// Speed of laying out values under F13.7 and E14.6, beside the C library's
+// snprintf("%13.7f") on the same values as doubles. Two ways in: the field
+// layout alone (values into a record), and whole write_list statements on a
+// row of seven values through a console that discards what it is sent.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "decimal/decimal.h"
+#include "format/field_layout.h"
+#include "format/output_record.h"
+#include "format/write_list.h"
+#include "input/io_list.h"
+#include "runtime/console.h"
+#include "runtime/run_context.h"
+
+namespace {
+
+constexpr std::size_t kValues = 64;
+constexpr int kRow = 7;
+
+// Values of the sizes a solved system shows: 0.001 to 9999, both signs.
+std::array<simeq::Decimal, kValues> make_values() {
+  std::array<simeq::Decimal, kValues> v{};
+  std::uint32_t state = 12345;
+  for (simeq::Decimal& d : v) {
+    state = state * 1664525u + 1013904223u;
+    const std::uint32_t mantissa = 10000000u + (state >> 4) % 90000000u;
+    const auto exponent = static_cast<std::uint8_t>(128 - 2 + static_cast<int>(state % 7));
+    d = simeq::Decimal::from_parts((state & 0x100) != 0, mantissa, exponent);
+  }
+  return v;
+}
+
+const std::array<simeq::Decimal, kValues> kDecimals = make_values();
+
+double to_double(const simeq::Decimal& d) {
+  const double m = static_cast<double>(d.mantissa()) * 1e-8;
+  const double x = m * std::pow(10.0, d.exponent() - 128);
+  return d.negative() ? -x : x;
+}
+
+class NullConsole final : public simeq::Console {
+ public:
+  void write_byte(unsigned char c) override { benchmark::DoNotOptimize(c); }
+  std::optional<unsigned char> read_key_now() override { return std::nullopt; }
+  unsigned char read_key() override { return simeq::key::kCtrlZ; }
+};
+
+void set_per_value(benchmark::State& state) {
+  // Seconds per value, shown with its SI prefix (n for nanoseconds).
+  state.counters["per_value"] =
+      benchmark::Counter(static_cast<double>(kRow), benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void lay_out_rows(benchmark::State& state, simeq::EditDescriptor d) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    simeq::OutputRecord rec;
+    for (int k = 0; k < kRow; ++k)
+      simeq::lay_out_field(d, kDecimals[(i + static_cast<std::size_t>(k)) % kValues],
+                           simeq::ValueKind::Real, rec);
+    benchmark::DoNotOptimize(rec.text().data());
+    i += kRow;
+  }
+  set_per_value(state);
+}
+
+void BM_LayoutF13_7(benchmark::State& state) {
+  lay_out_rows(state, {simeq::EditLetter::F, 13, 7, false});
+}
+BENCHMARK(BM_LayoutF13_7);
+
+void BM_LayoutE14_6(benchmark::State& state) {
+  lay_out_rows(state, {simeq::EditLetter::E, 14, 6, false});
+}
+BENCHMARK(BM_LayoutE14_6);
+
+void BM_SnprintfF13_7(benchmark::State& state) {
+  std::array<double, kValues> doubles{};
+  for (std::size_t k = 0; k < kValues; ++k) doubles[k] = to_double(kDecimals[k]);
+  std::size_t i = 0;
+  char buf[kRow * 13 + 1];
+  for (auto _ : state) {
+    for (int k = 0; k < kRow; ++k)
+      std::snprintf(buf + 13 * k, sizeof buf - 13 * static_cast<std::size_t>(k), "%13.7f",
+                    doubles[(i + static_cast<std::size_t>(k)) % kValues]);
+    benchmark::DoNotOptimize(buf);
+    i += kRow;
+  }
+  set_per_value(state);
+}
+BENCHMARK(BM_SnprintfF13_7);
+
+void write_rows(benchmark::State& state, std::string_view format) {
+  NullConsole con;
+  simeq::RunContext ctx(con);
+  std::array<simeq::Decimal, kRow> values{};
+  std::array<simeq::IoItem, kRow> row{};
+  for (std::size_t k = 0; k < kRow; ++k) {
+    values[k] = kDecimals[k];
+    row[k] = simeq::IoItem::make_value(simeq::Target::of(values[k]), simeq::ValueKind::Real);
+  }
+  for (auto _ : state) simeq::write_list(ctx, 1, format, row);
+  set_per_value(state);
+}
+
+void BM_WriteListRowF13_7(benchmark::State& state) {
+  write_rows(state, "(' ',7F13.7)");
+}
+BENCHMARK(BM_WriteListRowF13_7);
+
+void BM_WriteListRowE14_6(benchmark::State& state) {
+  write_rows(state, "(' ',7E14.6)");
+}
+BENCHMARK(BM_WriteListRowE14_6);
+
+}  // namespace
+
+BENCHMARK_MAIN();

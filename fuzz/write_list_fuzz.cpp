@@ -1,0 +1,116 @@
+// Fuzz target for the output statement: arbitrary format texts and up to
+// eight values (valid Decimal parts taken from the input) go through
+// write_list, which must either finish or raise a fault, never read outside
+// the text or loop for ever.
+//
+// Input: byte 0 the number of values (mod 9), byte 1 their kinds (one bit
+// each, 1 = INTEGER), byte 2 their signs, five bytes per value (exponent
+// byte, then four bytes for the mantissa), and the rest is the format text.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "decimal/decimal.h"
+#include "format/write_list.h"
+#include "input/io_list.h"
+#include "runtime/console.h"
+#include "runtime/run_context.h"
+#include "runtime/run_fault.h"
+
+namespace {
+
+constexpr std::size_t kMaxValues = 8;
+// A text may legitimately ask for a great deal of work ("255(255(255(,)))"
+// is 16 million passes over a comma); texts whose worst case exceeds this
+// many steps per pass are skipped so that each run stays short.
+constexpr std::uint64_t kMaxStepsPerPass = 1u << 22;
+// Output past this is cut off by ending the run with a fault of our own.
+constexpr std::size_t kMaxOutput = 1u << 20;
+
+class CountingConsole final : public simeq::Console {
+ public:
+  void write_byte(unsigned char) override {
+    if (++written_ > kMaxOutput) simeq::raise_fault(simeq::RunFault::DiskFull);
+  }
+  std::optional<unsigned char> read_key_now() override { return std::nullopt; }
+  unsigned char read_key() override { return simeq::key::kCtrlZ; }
+
+ private:
+  std::size_t written_ = 0;
+};
+
+// A bound on the steps of one pass over the text: its length times the four
+// largest numbers in it (three levels of groups and a repeat count inside
+// them). Digits separated by blanks count as one number, as the reader reads
+// them.
+std::uint64_t worst_case_steps(std::string_view text) {
+  std::uint64_t largest[4] = {1, 1, 1, 1};
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] < '0' || text[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::uint64_t n = 0;
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == ' ')) {
+      if (text[i] != ' ' && n <= 255) n = n * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      ++i;
+    }
+    if (n > 255) n = 255;
+    for (std::uint64_t& l : largest) {
+      if (n > l) {
+        const std::uint64_t t = l;
+        l = n;
+        n = t;
+      }
+    }
+  }
+  return (text.size() + 1) * largest[0] * largest[1] * largest[2] * largest[3];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  const std::size_t count = data[0] % (kMaxValues + 1);
+  const std::uint8_t kinds = data[1];
+  const std::uint8_t signs = data[2];
+  std::size_t pos = 3;
+  if (size < pos + 5 * count) return 0;
+
+  simeq::Decimal values[kMaxValues];
+  simeq::IoItem items[kMaxValues];
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint8_t exponent = data[pos];
+    const std::uint32_t raw = static_cast<std::uint32_t>(data[pos + 1]) |
+                              static_cast<std::uint32_t>(data[pos + 2]) << 8 |
+                              static_cast<std::uint32_t>(data[pos + 3]) << 16 |
+                              static_cast<std::uint32_t>(data[pos + 4]) << 24;
+    pos += 5;
+    const std::uint32_t mantissa = exponent == 0 ? 0 : 10000000u + raw % 90000000u;
+    values[k] = simeq::Decimal::from_parts((signs >> k & 1) != 0, mantissa, exponent);
+    items[k] = simeq::IoItem::make_value(
+        simeq::Target::of(values[k]),
+        (kinds >> k & 1) != 0 ? simeq::ValueKind::Integer : simeq::ValueKind::Real);
+  }
+  // The text is the tail of the input itself, so a read past it is caught.
+  const std::string_view format(reinterpret_cast<const char*>(data + pos), size - pos);
+  if (worst_case_steps(format) > kMaxStepsPerPass) return 0;
+
+  CountingConsole con;
+  simeq::RunContext ctx(con);
+  try {
+    simeq::write_list(ctx, 1, format, simeq::IoList(items, count));
+  } catch (const simeq::FaultRaised& f) {
+    switch (f.fault) {
+      case simeq::RunFault::IllegalFormat:
+      case simeq::RunFault::LineTooLong:
+      case simeq::RunFault::DiskFull:
+        break;
+      default:
+        __builtin_trap();  // no other fault belongs to an output statement here
+    }
+  }
+  return 0;
+}
