@@ -1,0 +1,31 @@
+// A test-only program on the console that the solver uses: it shows the code
+// of every key it reads, so that raw mode, the decoding of keys, the Escape
+// wait and the restore on every way out can be seen through a pseudo-terminal
+// without the solver. It says first which console it got; Ctrl-Z ends it
+// with the INPUT/OUTPUT ERROR report (status 255), "!" with abort().
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/console.h"
+#include "runtime/fault_report.h"
+#include "runtime/terminal_console.h"
+
+int main() {
+  std::signal(SIGPIPE, SIG_IGN);
+  const auto console = simeq::make_console(STDIN_FILENO, STDOUT_FILENO);
+  const bool terminal = dynamic_cast<simeq::TerminalConsole*>(console.get()) != nullptr;
+  simeq::RunContext ctx(*console);
+  simeq::enter_unit(ctx, "PROBE");
+  return simeq::run_program(ctx, [terminal](simeq::RunContext& run) {
+    simeq::console_put_text(run.console, terminal ? "terminal\r" : "stream\r");
+    for (;;) {
+      const unsigned char k = simeq::console_get_key(run.console);
+      if (k == '!') std::abort();
+      simeq::console_put_text(run.console, "key " + std::to_string(k) + "\r");
+      if (k == simeq::key::kCtrlZ) simeq::raise_fault(simeq::RunFault::InputOutputError);
+    }
+  });
+}
