@@ -1,0 +1,154 @@
+// The elimination of a 50 x 50 system with one right-hand side: the solver's
+// own `eliminate` on Decimal (the loops of the main program with their
+// subscript conversions and Decimal loop variables, on a run context whose
+// memory console is never written), beside the same Gauss-Jordan loop on
+// double with machine-integer loops, in the same run. The matrix has values of
+// up to eight digits and is diagonally dominant, so no pivot is small. A third
+// benchmark runs one whole such problem through MAIN on a memory console:
+// typing, scanning, echo, elimination and report.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "runtime/fault_report.h"
+#include "runtime/memory_console.h"
+#include "solver/main_program.h"
+
+namespace {
+
+using simeq::Decimal;
+using simeq::Matrix;
+
+constexpr int kN = 50;
+constexpr int kNM = kN + 1;
+
+// The problem as scaled whole numbers: value = units / 10^8, eight digits or
+// fewer. Off the diagonal |value| < 1; on it 60 to 99.999999, more than the 49
+// others of its row together, and small enough that the product of the 50
+// pivots stays far below 10^127.
+struct Problem {
+  std::array<std::int64_t, kN * kNM> units{};  // column-major, as A
+  std::int64_t& at(int i, int j) { return units[(i - 1) + (j - 1) * kN]; }
+};
+
+const Problem& problem() {
+  static const Problem p = [] {
+    Problem q;
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<std::int64_t> off(-99999999, 99999999);
+    std::uniform_int_distribution<std::int64_t> diag(60000000, 99999999);
+    for (int i = 1; i <= kN; ++i) {
+      for (int j = 1; j <= kNM; ++j) q.at(i, j) = off(rng);
+      q.at(i, i) = diag(rng) * 100;
+    }
+    return q;
+  }();
+  return p;
+}
+
+Decimal to_decimal(std::int64_t units) {
+  if (units == 0) return Decimal{};
+  std::uint64_t m = static_cast<std::uint64_t>(units < 0 ? -units : units);
+  int e = 136 - 8;                       // value = m x 10^(e - 136) once m has eight digits
+  while (m >= 100000000u) m /= 10, ++e;  // only zeros are dropped
+  while (m < 10000000u) m *= 10, --e;
+  return Decimal::from_parts(units < 0, static_cast<std::uint32_t>(m),
+                             static_cast<std::uint8_t>(e));
+}
+
+std::string typed_value(std::int64_t units) {
+  const std::int64_t u = units < 0 ? -units : units;
+  std::string s = units < 0 ? "-" : "";
+  s.append(std::to_string(u / 100000000));
+  s.push_back('.');
+  s.append(std::to_string(100000000 + u % 100000000), 1);
+  return s;
+}
+
+void DecimalElimination(benchmark::State& state) {
+  simeq::MemoryConsole con;
+  simeq::RunContext ctx(con);
+  // 20 KB each: kept off the stack.
+  static simeq::MainVariables original;
+  static simeq::MainVariables v;
+  Problem p = problem();
+  for (int i = 1; i <= kN; ++i)
+    for (int j = 1; j <= kNM; ++j)
+      original.A.element(ctx, simeq::CallSite::ReadRow, Decimal::from_int(i),
+                         Decimal::from_int(j)) = to_decimal(p.at(i, j));
+  v.N = Decimal::from_int(kN);
+  v.M = Decimal::from_int(1);
+  v.NM = Decimal::from_int(kNM);
+  v.EPS = Decimal{};
+  for (auto _ : state) {
+    v.A = original.A;
+    try {
+      if (!simeq::eliminate(ctx, v)) state.SkipWithError("small pivot");
+    } catch (const simeq::FaultRaised& f) {
+      state.SkipWithError(("fault at " + std::to_string(ctx.call_site)).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(v.DETER);
+  }
+}
+BENCHMARK(DecimalElimination)->Unit(benchmark::kMicrosecond);
+
+// The same statements in double: no row exchange, rows with a zero in the
+// pivot column skipped, the pivot row divided first.
+void DoubleElimination(benchmark::State& state) {
+  std::array<double, kN * kNM> original{};
+  std::array<double, kN * kNM> a{};
+  Problem p = problem();
+  for (int k = 0; k < kN * kNM; ++k) original[k] = static_cast<double>(p.units[k]) / 1e8;
+  const auto A = [&](int i, int j) -> double& { return a[(i - 1) + (j - 1) * kN]; };
+  for (auto _ : state) {
+    a = original;
+    double deter = 1;
+    for (int k = 1; k <= kN; ++k) {
+      deter *= A(k, k);
+      if (!(0 < std::abs(A(k, k)))) state.SkipWithError("small pivot");
+      for (int j = k + 1; j <= kNM; ++j) A(k, j) = A(k, j) / A(k, k);
+      A(k, k) = 1;
+      for (int i = 1; i <= kN; ++i) {
+        if (i == k || A(i, k) == 0) continue;
+        for (int j = k + 1; j <= kNM; ++j) A(i, j) = A(i, j) - A(i, k) * A(k, j);
+        A(i, k) = 0;
+      }
+    }
+    benchmark::DoNotOptimize(deter);
+    benchmark::DoNotOptimize(a.data());
+  }
+}
+BENCHMARK(DoubleElimination)->Unit(benchmark::kMicrosecond);
+
+// One whole problem as a user types it, ended by Ctrl-Z at the next prompt.
+// bench/solver_problems.py writes problems of the same shape for a piped run.
+void WholeProblemThroughMain(benchmark::State& state) {
+  Problem p = problem();
+  std::string typed = "50\r1\r0\r";
+  for (int i = 1; i <= kN; ++i) {
+    // Ten values to a line: a row of 51 does not fit one typed line.
+    for (int j = 1; j <= kNM; ++j)
+      typed += typed_value(p.at(i, j)) + (j == kNM || j % 10 == 0 ? "\r" : ",");
+  }
+  std::size_t screen = 0;
+  for (auto _ : state) {
+    simeq::MemoryConsole con;
+    for (char c : typed) con.type_key(static_cast<unsigned char>(c), SIZE_MAX);
+    simeq::RunContext ctx(con);
+    if (simeq::run_program(ctx, simeq::MAIN) != simeq::kFaultExitStatus ||
+        con.output().find("DETER") == std::string::npos)
+      state.SkipWithError("problem not solved");
+    screen = con.output().size();
+  }
+  state.counters["screen_bytes"] = static_cast<double>(screen);
+}
+BENCHMARK(WholeProblemThroughMain)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
