@@ -36,7 +36,6 @@ unsigned char console_get_key(Console& con) {
     con.pending.reset();
     return k;
   }
-  con.flush();
   return con.read_key();
 }
 

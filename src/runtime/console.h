@@ -34,7 +34,8 @@ class Console {
   virtual void write_byte(unsigned char c) = 0;
   // Takes a key if one is available, without waiting.
   virtual std::optional<unsigned char> read_key_now() = 0;
-  // Waits for a key. At end of input this returns Ctrl-Z, for ever.
+  // Waits for a key, first making all output visible when it has to wait.
+  // At end of input this returns Ctrl-Z, for ever.
   virtual unsigned char read_key() = 0;
   // Makes everything written so far visible.
   virtual void flush() {}

@@ -42,6 +42,9 @@ void StreamConsole::flush() {
 int StreamConsole::next_byte() {
   if (in_pos_ == in_len_) {
     if (at_end_) return -1;
+    // Only a read that may block needs the screen up to date; flushing per
+    // key would cost one write per typed byte.
+    flush();
     ssize_t n;
     do {
       n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
