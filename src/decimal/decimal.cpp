@@ -51,13 +51,42 @@ inline Decimal finish(bool negative, std::uint32_t t, int e) {
   return Decimal::from_parts(negative, t, static_cast<std::uint8_t>(e));
 }
 
+// c ? x : y by masks. Where c follows the digits (a ninth digit, a rounding
+// digit of 5 or more) and is as likely as not, the compiler would otherwise
+// pick a branch that is mispredicted half the time.
+inline std::uint32_t pick(bool c, std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(c);
+  return (x & mask) | (y & ~mask);
+}
+
 // Rounds t up by one unit when the rounding digit asks for it. A carry out of
 // the eighth digit (99999999 + 1) becomes 10000000 with the exponent raised.
+// Written without branches: r is as often 5 or more as not.
 inline void round_up(std::uint32_t& t, int& e, std::uint32_t r) {
-  if (r >= 5 && ++t == kMantissaEnd) {
-    t = kMantissaMin;
-    ++e;
-  }
+  t += static_cast<std::uint32_t>(r >= 5);
+  const bool carry = t == kMantissaEnd;
+  t = pick(carry, kMantissaMin, t);
+  e += static_cast<int>(carry);
+}
+
+// m(S) moved right by d - 1 places (left by one for d = 0), so that its last
+// digit is the rounding digit and the rest is the aligned W. From d = 9 on
+// the result is 0: S no longer reaches L.
+struct Aligner {
+  std::uint64_t multiplier;
+  unsigned shift;
+};
+constexpr Aligner aligner(unsigned d) {
+  if (d == 0) return Aligner{std::uint64_t{10} << 29, 29};
+  const Reciprocal r = reciprocal(static_cast<int>(d) - 1);
+  return Aligner{r.multiplier, r.shift};
+}
+constexpr Aligner kAligners[10] = {aligner(0), aligner(1), aligner(2), aligner(3), aligner(4),
+                                   aligner(5), aligner(6), aligner(7), aligner(8), aligner(9)};
+
+inline std::uint32_t align(std::uint32_t m, unsigned d) {
+  const Aligner& a = kAligners[d < 9 ? d : 9];
+  return static_cast<std::uint32_t>((m * a.multiplier) >> a.shift);
 }
 
 }  // namespace
@@ -96,45 +125,42 @@ Decimal add(const Decimal& a, const Decimal& b) {
   // A zero operand leaves the other unchanged (zero is aligned away entirely).
   if (a.is_zero()) return b;
   if (b.is_zero()) return a;
-  const bool a_is_l = a.exponent() >= b.exponent();
-  const Decimal& l = a_is_l ? a : b;
-  const Decimal& s = a_is_l ? b : a;
-  const unsigned d = static_cast<unsigned>(l.exponent() - s.exponent());
+  // L is the operand of the larger magnitude. Where the exponents are equal
+  // either may be L, and taking the larger one keeps the difference below
+  // from going negative.
+  const std::uint64_t ka = (std::uint64_t{a.exponent()} << 32) | a.mantissa();
+  const std::uint64_t kb = (std::uint64_t{b.exponent()} << 32) | b.mantissa();
+  const bool a_is_l = ka >= kb;
+  const std::uint64_t kl = a_is_l ? ka : kb;
+  const std::uint64_t ks = a_is_l ? kb : ka;
+  const bool negative = a_is_l ? a.negative() : b.negative();
+  const auto ml = static_cast<std::uint32_t>(kl);
+  const auto el = static_cast<int>(kl >> 32);
+  const auto d = static_cast<unsigned>(el - static_cast<int>(ks >> 32));
 
   // Align S to L's last place; r is the first digit that falls off.
-  std::uint32_t w = s.mantissa();
-  std::uint32_t r = 0;
-  if (d >= 9) {
-    w = 0;
-  } else if (d > 0) {
-    const std::uint32_t q = div_pow10(w, d - 1);
-    w = q / 10;
-    r = q % 10;
-  }
-  int e = l.exponent();
+  const std::uint32_t q = align(static_cast<std::uint32_t>(ks), d);
+  const std::uint32_t w = q / 10;
+  const std::uint32_t r = q % 10;
 
-  if (l.negative() == s.negative()) {
-    std::uint32_t t = l.mantissa() + w;
-    if (t >= kMantissaEnd) {
-      r = t % 10;
-      t /= 10;
-      ++e;
-    }
-    round_up(t, e, r);
-    return finish(l.negative(), t, e);
+  if (a.negative() == b.negative()) {
+    // A ninth digit of the sum: its last digit becomes the rounding digit.
+    std::uint32_t t = ml + w;
+    const bool nine = t >= kMantissaEnd;
+    const std::uint32_t shorter = t / 10;
+    const std::uint32_t rounding = pick(nine, t - shorter * 10, r);
+    t = pick(nine, shorter, t);
+    int e = el + static_cast<int>(nine);
+    round_up(t, e, rounding);
+    return finish(negative, t, e);
   }
-
   // Different signs: S is rounded at L's last place before the difference is
   // taken, and the zeros shifted in below are not a guard digit.
-  auto t =
-      static_cast<std::int32_t>(l.mantissa()) - static_cast<std::int32_t>(w) - (r >= 5 ? 1 : 0);
-  bool negative = l.negative();
-  if (t < 0) {
-    t = -t;
-    negative = s.negative();
-  }
+  const std::uint32_t t = ml - w - static_cast<std::uint32_t>(r >= 5);
   if (t == 0) return Decimal{};
-  auto u = static_cast<std::uint32_t>(t);
+  // Cancellation is rare in practice: step the zeros in by 4, 2 and 1 places.
+  std::uint32_t u = t;
+  int e = el;
   if (u < 10000u) {
     u *= 10000u;
     e -= 4;
@@ -157,18 +183,16 @@ Decimal subtract(const Decimal& a, const Decimal& b) {
 
 Decimal multiply(const Decimal& a, const Decimal& b) {
   if (a.is_zero() || b.is_zero()) return Decimal{};
-  int e = a.exponent() + b.exponent() - 128;
-  if (e <= 0) return Decimal{};
   const std::uint64_t p = std::uint64_t{a.mantissa()} * b.mantissa();
+  const bool fifteen = p < 1000000000000000u;  // else 16 digits
+  // One test for both underflows: an exponent of 0 or less before the 15-digit
+  // correction stays so after it. It comes before any rounding carry could
+  // lift the exponent again, so 0.10000001E-63 x 0.9999999E-64 gives zero.
+  int e = a.exponent() + b.exponent() - 128 - (fifteen ? 1 : 0);
+  if (e <= 0) return Decimal{};
   // q is the first nine digits of the exact product: eight kept, one rounding.
-  std::uint64_t q;
-  if (p < 1000000000000000u) {  // 15 digits
-    // Underflow is judged here, before any rounding carry could lift e again.
-    if (--e == 0) return Decimal{};
-    q = p / 1000000u;
-  } else {
-    q = p / 10000000u;
-  }
+  const std::uint64_t q6 = p / 1000000u;
+  const std::uint64_t q = fifteen ? q6 : q6 / 10;
   auto t = static_cast<std::uint32_t>(q / 10);
   round_up(t, e, static_cast<std::uint32_t>(q % 10));
   return finish(a.negative() != b.negative(), t, e);
@@ -183,26 +207,30 @@ Decimal divide(const Decimal& a, const Decimal& b) {
   if (e <= 0) return Decimal{};
   // Nine quotient digits at once: the long division's digits are those of
   // floor(m(a) * 10^8 / m(b)), or of 10^9 when its first digit would be 0.
-  std::uint64_t n = a.mantissa();
-  if (a.mantissa() < b.mantissa()) {
-    if (--e == 0) return Decimal{};
-    n *= 1000000000u;
-  } else {
-    n *= 100000000u;
-  }
+  const bool first_zero = a.mantissa() < b.mantissa();
+  e -= first_zero ? 1 : 0;
+  if (e == 0) return Decimal{};
+  const std::uint64_t n = std::uint64_t{a.mantissa()} * (first_zero ? 1000000000u : 100000000u);
   const std::uint64_t q = n / b.mantissa();
   auto t = static_cast<std::uint32_t>(q / 10);
-  if (q % 10 >= 5) ++t;  // cannot reach 10^8: m(a) / m(b) < 9.99999995
+  t += q % 10 >= 5 ? 1u : 0u;  // cannot reach 10^8: m(a) / m(b) < 9.99999995
   return finish(a.negative() != b.negative(), t, e);
 }
 
+namespace {
+// A signed whole number in the order of the values: the bytes 5, 0, 1, 2, 3
+// side by side (exponent, then digits), negated for minus values. Zero is 0.
+inline std::int64_t order_key(const Decimal& x) {
+  const auto k = static_cast<std::int64_t>((std::uint64_t{x.exponent()} << 32) | x.mantissa());
+  const std::int64_t minus = -static_cast<std::int64_t>(x.negative());  // 0 or all ones
+  return (k ^ minus) - minus;
+}
+}  // namespace
+
 int compare(const Decimal& a, const Decimal& b) {
-  if (a.negative() != b.negative()) return a.negative() ? -1 : 1;
-  // Exponent, then the digits: the order of the bytes 5, 0, 1, 2, 3.
-  const std::uint64_t ka = (std::uint64_t{a.exponent()} << 32) | a.mantissa();
-  const std::uint64_t kb = (std::uint64_t{b.exponent()} << 32) | b.mantissa();
-  const int order = (ka > kb) - (ka < kb);
-  return a.negative() ? -order : order;
+  const std::int64_t ka = order_key(a);
+  const std::int64_t kb = order_key(b);
+  return (ka > kb) - (ka < kb);
 }
 
 Decimal abs_value(const Decimal& a) {
