@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -57,6 +58,8 @@ PtySession::PtySession(const std::vector<std::string>& argv) {
     const int slave = ::dup(slave_);
     if (slave < 0 || ::login_tty(slave) != 0) ::_exit(126);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
+    const rlimit no_core{0, 0};  // tests end programs by SIGQUIT and SIGABRT
+    ::setrlimit(RLIMIT_CORE, &no_core);
     ::execv(args[0], args.data());
     ::_exit(127);
   }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -251,6 +252,8 @@ TEST_F(PtyTest, EveryWayOutRestoresTheTerminal) {
     ::close(fds[0]);
     const auto run = [&] {
       std::signal(SIGPIPE, SIG_IGN);
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
       auto con = TerminalConsole::open(slave_, fds[1], kTestEscapeWaitMs);
       if (!con || (settings_of(slave_).c_lflag & ICANON) != 0) std::_Exit(98);
       way.leave(*con);
