@@ -233,6 +233,7 @@ TEST_F(PtyTest, EveryWayOutRestoresTheTerminal) {
     {__LINE__, [](Console&) { std::raise(SIGTERM); }, SIGTERM, 0, ""},
     {__LINE__, [](Console&) { std::raise(SIGHUP); }, SIGHUP, 0, ""},
     {__LINE__, [](Console&) { std::raise(SIGQUIT); }, SIGQUIT, 0, ""},
+    {__LINE__, [](Console&) { std::raise(SIGINT); }, SIGINT, 0, ""},  // kill -INT from outside
     {__LINE__, [](Console&) { std::abort(); }, SIGABRT, 0, ""},
     {__LINE__, [](Console&) { std::raise(SIGILL); }, SIGILL, 0, ""},
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps these for itself

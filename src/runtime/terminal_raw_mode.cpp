@@ -13,7 +13,7 @@ namespace {
 
 // The ways out that end the program without unwinding: restore, then die by
 // the same signal.
-constexpr int kRestoreSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+constexpr int kRestoreSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
                                    SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 constexpr std::size_t kSignalCount = std::size(kRestoreSignals);
 
