@@ -71,25 +71,27 @@ class Decimal {
 };
 
 // a + b, rounded to eight digits (no guard digit after cancellation). Fault 5 on overflow.
-Decimal add(const Decimal& a, const Decimal& b);
+inline Decimal add(const Decimal& a, const Decimal& b);
 // a - b: add with b's sign inverted.
-Decimal subtract(const Decimal& a, const Decimal& b);
+inline Decimal subtract(const Decimal& a, const Decimal& b);
 // a x b, rounded half away from zero. Fault 5 on overflow; too small gives zero.
-Decimal multiply(const Decimal& a, const Decimal& b);
+inline Decimal multiply(const Decimal& a, const Decimal& b);
 // a / b, rounded half away from zero. Fault 6 for a zero b; fault 5 when the
 // first exponent exceeds 255, tested before the quotient digits are known.
-Decimal divide(const Decimal& a, const Decimal& b);
+inline Decimal divide(const Decimal& a, const Decimal& b);
 // Negative, zero or positive as a is less than, equal to or greater than b.
-int compare(const Decimal& a, const Decimal& b);
+inline int compare(const Decimal& a, const Decimal& b);
 // a with the sign made plus.
-Decimal abs_value(const Decimal& a);
+inline Decimal abs_value(const Decimal& a);
 // a truncated toward zero. Fault 1 for a magnitude of 10^8 or more.
-Decimal to_integer(const Decimal& a);
+inline Decimal to_integer(const Decimal& a);
 // The whole part of a as a machine integer, for subscripts. Fault 2 for a
 // negative value, one strictly between 0 and 1, or one of 100000 or more;
 // also for a whole part of 65536 to 99999, which the result cannot hold.
-std::uint16_t to_index(const Decimal& a);
+inline std::uint16_t to_index(const Decimal& a);
 // INTEGER addition: add, then to_integer.
-Decimal add_integer(const Decimal& a, const Decimal& b);
+inline Decimal add_integer(const Decimal& a, const Decimal& b);
 
 }  // namespace simeq
+
+#include "decimal/decimal_ops.h"  // the definitions of the operations above

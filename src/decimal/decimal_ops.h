@@ -1,0 +1,249 @@
+// The arithmetic of Decimal, defined here so that every caller inlines it: each
+// operation follows the digit-by-digit rules of the eight-digit format, worked
+// on binary whole numbers. The mantissa is one uint32 (10^7..10^8-1), products
+// and quotients fit in 64 bits, so an operation is a handful of machine
+// instructions, far cheaper than the call that would otherwise wrap it.
+// Included by decimal.h; not to be included on its own.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/run_fault.h"
+
+namespace simeq {
+
+namespace decimal_detail {
+
+inline constexpr std::uint32_t kMantissaMin = 10000000u;   // 10^7: d1 = 1
+inline constexpr std::uint32_t kMantissaEnd = 100000000u;  // 10^8: one digit too many
+inline constexpr int kExponentMax = 255;
+
+inline constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
+                                             100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+// n / 10^j by a multiply and a shift instead of a hardware division, for the
+// digit counts that vary at run time. With k = 28 + bit_width(10^j) and
+// M = floor(2^k / 10^j) + 1, (n * M) >> k is exact for every n < 2^27 (all
+// mantissas), and n * M stays below 2^57.
+struct Reciprocal {
+  std::uint64_t multiplier;
+  unsigned shift;
+};
+constexpr Reciprocal reciprocal(int j) {
+  unsigned width = 0;
+  for (std::uint32_t p = kPow10[j]; p != 0; p >>= 1) ++width;
+  const unsigned k = 28 + width;
+  return Reciprocal{(std::uint64_t{1} << k) / kPow10[j] + 1, k};
+}
+inline constexpr Reciprocal kReciprocal10[9] = {reciprocal(0), reciprocal(1), reciprocal(2),
+                                                reciprocal(3), reciprocal(4), reciprocal(5),
+                                                reciprocal(6), reciprocal(7), reciprocal(8)};
+
+// n / 10^j for n < 2^27, 0 <= j <= 8.
+inline std::uint32_t div_pow10(std::uint32_t n, unsigned j) {
+  const Reciprocal& r = kReciprocal10[j];
+  return static_cast<std::uint32_t>((n * r.multiplier) >> r.shift);
+}
+
+// The one place that turns a finished mantissa and exponent into a result:
+// above 255 is fault 5, 0 or less is the single zero.
+inline Decimal finish(bool negative, std::uint32_t t, int e) {
+  if (e > kExponentMax) [[unlikely]]
+    raise_fault(RunFault::Overflow);
+  if (e <= 0) return Decimal{};
+  return Decimal::from_parts(negative, t, static_cast<std::uint8_t>(e));
+}
+
+// c ? x : y by masks. Where c follows the digits (a ninth digit, a rounding
+// digit of 5 or more) and is as likely as not, the compiler would otherwise
+// pick a branch that is mispredicted half the time.
+inline std::uint32_t pick(bool c, std::uint32_t x, std::uint32_t y) {
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(c);
+  return (x & mask) | (y & ~mask);
+}
+
+// Rounds t up by one unit when the rounding digit asks for it. A carry out of
+// the eighth digit (99999999 + 1) becomes 10000000 with the exponent raised.
+// Written without branches: r is as often 5 or more as not.
+inline void round_up(std::uint32_t& t, int& e, std::uint32_t r) {
+  t += static_cast<std::uint32_t>(r >= 5);
+  const bool carry = t == kMantissaEnd;
+  t = pick(carry, kMantissaMin, t);
+  e += static_cast<int>(carry);
+}
+
+// m(S) moved right by d - 1 places (left by one for d = 0), so that its last
+// digit is the rounding digit and the rest is the aligned W. From d = 9 on
+// the result is 0: S no longer reaches L.
+struct Aligner {
+  std::uint64_t multiplier;
+  unsigned shift;
+};
+constexpr Aligner aligner(unsigned d) {
+  if (d == 0) return Aligner{std::uint64_t{10} << 29, 29};
+  const Reciprocal r = reciprocal(static_cast<int>(d) - 1);
+  return Aligner{r.multiplier, r.shift};
+}
+inline constexpr Aligner kAligners[10] = {aligner(0), aligner(1), aligner(2), aligner(3),
+                                          aligner(4), aligner(5), aligner(6), aligner(7),
+                                          aligner(8), aligner(9)};
+
+inline std::uint32_t align(std::uint32_t m, unsigned d) {
+  const Aligner& a = kAligners[d < 9 ? d : 9];
+  return static_cast<std::uint32_t>((m * a.multiplier) >> a.shift);
+}
+
+// A signed whole number in the order of the values: the bytes 5, 0, 1, 2, 3
+// side by side (exponent, then digits), negated for minus values. Zero is 0.
+inline std::int64_t order_key(const Decimal& x) {
+  const auto k = static_cast<std::int64_t>((std::uint64_t{x.exponent()} << 32) | x.mantissa());
+  const std::int64_t minus = -static_cast<std::int64_t>(x.negative());  // 0 or all ones
+  return (k ^ minus) - minus;
+}
+
+}  // namespace decimal_detail
+
+inline Decimal add(const Decimal& a, const Decimal& b) {
+  using namespace decimal_detail;
+  // A zero operand leaves the other unchanged (zero is aligned away entirely).
+  if (a.is_zero()) return b;
+  if (b.is_zero()) return a;
+  // L is the operand of the larger magnitude. Where the exponents are equal
+  // either may be L, and taking the larger one keeps the difference below
+  // from going negative.
+  const std::uint64_t ka = (std::uint64_t{a.exponent()} << 32) | a.mantissa();
+  const std::uint64_t kb = (std::uint64_t{b.exponent()} << 32) | b.mantissa();
+  const bool a_is_l = ka >= kb;
+  const std::uint64_t kl = a_is_l ? ka : kb;
+  const std::uint64_t ks = a_is_l ? kb : ka;
+  const bool negative = a_is_l ? a.negative() : b.negative();
+  const auto ml = static_cast<std::uint32_t>(kl);
+  const auto el = static_cast<int>(kl >> 32);
+  const auto d = static_cast<unsigned>(el - static_cast<int>(ks >> 32));
+
+  // Align S to L's last place; r is the first digit that falls off.
+  const std::uint32_t q = align(static_cast<std::uint32_t>(ks), d);
+  const std::uint32_t w = q / 10;
+  const std::uint32_t r = q % 10;
+
+  if (a.negative() == b.negative()) {
+    // A ninth digit of the sum: its last digit becomes the rounding digit.
+    std::uint32_t t = ml + w;
+    const bool nine = t >= kMantissaEnd;
+    const std::uint32_t shorter = t / 10;
+    const std::uint32_t rounding = pick(nine, t - shorter * 10, r);
+    t = pick(nine, shorter, t);
+    int e = el + static_cast<int>(nine);
+    round_up(t, e, rounding);
+    return finish(negative, t, e);
+  }
+  // Different signs: S is rounded at L's last place before the difference is
+  // taken, and the zeros shifted in below are not a guard digit.
+  const std::uint32_t t = ml - w - static_cast<std::uint32_t>(r >= 5);
+  if (t == 0) return Decimal{};
+  // Cancellation is rare in practice: step the zeros in by 4, 2 and 1 places.
+  std::uint32_t u = t;
+  int e = el;
+  if (u < 10000u) {
+    u *= 10000u;
+    e -= 4;
+  }
+  if (u < 1000000u) {
+    u *= 100u;
+    e -= 2;
+  }
+  if (u < kMantissaMin) {
+    u *= 10u;
+    e -= 1;
+  }
+  return finish(negative, u, e);
+}
+
+inline Decimal subtract(const Decimal& a, const Decimal& b) {
+  if (b.is_zero()) return a;
+  return add(a, Decimal::from_parts(!b.negative(), b.mantissa(), b.exponent()));
+}
+
+inline Decimal multiply(const Decimal& a, const Decimal& b) {
+  using namespace decimal_detail;
+  if (a.is_zero() || b.is_zero()) return Decimal{};
+  const std::uint64_t p = std::uint64_t{a.mantissa()} * b.mantissa();
+  const bool fifteen = p < 1000000000000000u;  // else 16 digits
+  // One test for both underflows: an exponent of 0 or less before the 15-digit
+  // correction stays so after it. It comes before any rounding carry could
+  // lift the exponent again, so 0.10000001E-63 x 0.9999999E-64 gives zero.
+  int e = a.exponent() + b.exponent() - 128 - (fifteen ? 1 : 0);
+  if (e <= 0) return Decimal{};
+  // q is the first nine digits of the exact product: eight kept, one rounding.
+  const std::uint64_t q6 = p / 1000000u;
+  const std::uint64_t q = fifteen ? q6 : q6 / 10;
+  auto t = static_cast<std::uint32_t>(q / 10);
+  round_up(t, e, static_cast<std::uint32_t>(q % 10));
+  return finish(a.negative() != b.negative(), t, e);
+}
+
+inline Decimal divide(const Decimal& a, const Decimal& b) {
+  using namespace decimal_detail;
+  if (b.is_zero()) [[unlikely]]
+    raise_fault(RunFault::DivideByZero);
+  if (a.is_zero()) return Decimal{};
+  int e = a.exponent() - b.exponent() + 129;
+  // Tested before the first quotient digit is known, as the long division does.
+  if (e > kExponentMax) [[unlikely]]
+    raise_fault(RunFault::Overflow);
+  if (e <= 0) return Decimal{};
+  // Nine quotient digits at once: the long division's digits are those of
+  // floor(m(a) * 10^8 / m(b)), or of 10^9 when its first digit would be 0.
+  const bool first_zero = a.mantissa() < b.mantissa();
+  e -= first_zero ? 1 : 0;
+  if (e == 0) return Decimal{};
+  const std::uint64_t n = std::uint64_t{a.mantissa()} * (first_zero ? 1000000000u : 100000000u);
+  const std::uint64_t q = n / b.mantissa();
+  auto t = static_cast<std::uint32_t>(q / 10);
+  t += q % 10 >= 5 ? 1u : 0u;  // cannot reach 10^8: m(a) / m(b) < 9.99999995
+  return finish(a.negative() != b.negative(), t, e);
+}
+
+inline int compare(const Decimal& a, const Decimal& b) {
+  const std::int64_t ka = decimal_detail::order_key(a);
+  const std::int64_t kb = decimal_detail::order_key(b);
+  return (ka > kb) - (ka < kb);
+}
+
+inline Decimal abs_value(const Decimal& a) {
+  return Decimal::from_parts(false, a.mantissa(), a.exponent());
+}
+
+inline Decimal to_integer(const Decimal& a) {
+  using namespace decimal_detail;
+  if (a.exponent() < 129) return Decimal{};  // zero, or 0 < |a| < 1
+  const unsigned k = a.exponent() - 128u;
+  if (k >= 9) [[unlikely]]
+    raise_fault(RunFault::IntegerOutOfRange);
+  const std::uint32_t kept = div_pow10(a.mantissa(), 8 - k) * kPow10[8 - k];
+  return Decimal::from_parts(a.negative(), kept, a.exponent());
+}
+
+inline std::uint16_t to_index(const Decimal& a) {
+  using namespace decimal_detail;
+  if (a.negative()) [[unlikely]]
+    raise_fault(RunFault::ConvertFloatToInteger);
+  if (a.is_zero()) return 0;
+  if (a.exponent() <= 128) [[unlikely]]
+    raise_fault(RunFault::ConvertFloatToInteger);
+  const unsigned k = a.exponent() - 128u;
+  if (k >= 6) [[unlikely]]
+    raise_fault(RunFault::ConvertFloatToInteger);
+  const std::uint32_t whole = div_pow10(a.mantissa(), 8 - k);
+  // 65536 to 99999 pass the digit test but do not fit the 16-bit result:
+  // the same fault as any other value that cannot become a subscript.
+  if (whole > 0xFFFFu) [[unlikely]]
+    raise_fault(RunFault::ConvertFloatToInteger);
+  return static_cast<std::uint16_t>(whole);
+}
+
+inline Decimal add_integer(const Decimal& a, const Decimal& b) {
+  return to_integer(add(a, b));
+}
+
+}  // namespace simeq
