@@ -48,8 +48,7 @@ inline std::uint32_t div_pow10(std::uint32_t n, unsigned j) {
 // The one place that turns a finished mantissa and exponent into a result:
 // above 255 is fault 5, 0 or less is the single zero.
 inline Decimal finish(bool negative, std::uint32_t t, int e) {
-  if (e > kExponentMax) [[unlikely]]
-    raise_fault(RunFault::Overflow);
+  if (e > kExponentMax) raise_fault(RunFault::Overflow);
   if (e <= 0) return Decimal{};
   return Decimal::from_parts(negative, t, static_cast<std::uint8_t>(e));
 }
@@ -184,13 +183,11 @@ inline Decimal multiply(const Decimal& a, const Decimal& b) {
 
 inline Decimal divide(const Decimal& a, const Decimal& b) {
   using namespace decimal_detail;
-  if (b.is_zero()) [[unlikely]]
-    raise_fault(RunFault::DivideByZero);
+  if (b.is_zero()) raise_fault(RunFault::DivideByZero);
   if (a.is_zero()) return Decimal{};
   int e = a.exponent() - b.exponent() + 129;
   // Tested before the first quotient digit is known, as the long division does.
-  if (e > kExponentMax) [[unlikely]]
-    raise_fault(RunFault::Overflow);
+  if (e > kExponentMax) raise_fault(RunFault::Overflow);
   if (e <= 0) return Decimal{};
   // Nine quotient digits at once: the long division's digits are those of
   // floor(m(a) * 10^8 / m(b)), or of 10^9 when its first digit would be 0.
@@ -218,27 +215,22 @@ inline Decimal to_integer(const Decimal& a) {
   using namespace decimal_detail;
   if (a.exponent() < 129) return Decimal{};  // zero, or 0 < |a| < 1
   const unsigned k = a.exponent() - 128u;
-  if (k >= 9) [[unlikely]]
-    raise_fault(RunFault::IntegerOutOfRange);
+  if (k >= 9) raise_fault(RunFault::IntegerOutOfRange);
   const std::uint32_t kept = div_pow10(a.mantissa(), 8 - k) * kPow10[8 - k];
   return Decimal::from_parts(a.negative(), kept, a.exponent());
 }
 
 inline std::uint16_t to_index(const Decimal& a) {
   using namespace decimal_detail;
-  if (a.negative()) [[unlikely]]
-    raise_fault(RunFault::ConvertFloatToInteger);
+  if (a.negative()) raise_fault(RunFault::ConvertFloatToInteger);
   if (a.is_zero()) return 0;
-  if (a.exponent() <= 128) [[unlikely]]
-    raise_fault(RunFault::ConvertFloatToInteger);
+  if (a.exponent() <= 128) raise_fault(RunFault::ConvertFloatToInteger);
   const unsigned k = a.exponent() - 128u;
-  if (k >= 6) [[unlikely]]
-    raise_fault(RunFault::ConvertFloatToInteger);
+  if (k >= 6) raise_fault(RunFault::ConvertFloatToInteger);
   const std::uint32_t whole = div_pow10(a.mantissa(), 8 - k);
   // 65536 to 99999 pass the digit test but do not fit the 16-bit result:
   // the same fault as any other value that cannot become a subscript.
-  if (whole > 0xFFFFu) [[unlikely]]
-    raise_fault(RunFault::ConvertFloatToInteger);
+  if (whole > 0xFFFFu) raise_fault(RunFault::ConvertFloatToInteger);
   return static_cast<std::uint16_t>(whole);
 }
 
