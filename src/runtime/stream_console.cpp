@@ -9,18 +9,24 @@
 
 namespace simeq {
 
-void write_all_or_exit(int fd, const unsigned char* data, std::size_t size) {
+int write_all(int fd, const unsigned char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      std::fprintf(stderr, "simeq: cannot write standard output: %s\n", std::strerror(err));
-      std::_Exit(255);
-    }
+    if (n <= 0) return n < 0 ? errno : EIO;
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+void exit_unwritable(int err) {
+  std::fprintf(stderr, "simeq: cannot write standard output: %s\n", std::strerror(err));
+  std::_Exit(255);
+}
+
+void write_all_or_exit(int fd, const unsigned char* data, std::size_t size) {
+  if (const int err = write_all(fd, data, size)) exit_unwritable(err);
 }
 
 StreamConsole::~StreamConsole() {

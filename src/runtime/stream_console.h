@@ -39,8 +39,13 @@ class StreamConsole : public Console {
   std::size_t out_len_ = 0;
 };
 
-// Writes all of `data` to `fd`, retrying on EINTR. A write that cannot be done
-// ends the run at once: status 255 and one line on standard error.
+// Writes all of `data` to `fd`, retrying on EINTR. Returns 0, or the error of
+// the write that could not be done.
+int write_all(int fd, const unsigned char* data, std::size_t size);
+// Ends the run at once when output cannot be written: status 255 and one line
+// on standard error naming `err`.
+[[noreturn]] void exit_unwritable(int err);
+// write_all, and exit_unwritable when it fails.
 void write_all_or_exit(int fd, const unsigned char* data, std::size_t size);
 
 }  // namespace simeq

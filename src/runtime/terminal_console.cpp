@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "runtime/stream_console.h"
 
@@ -77,20 +74,11 @@ void TerminalConsole::write_byte(unsigned char c) {
   out_buf_[out_len_++] = c;
 }
 
-// As write_all_or_exit, but the terminal gets its settings back first:
-// _Exit skips every destructor.
 void TerminalConsole::flush() {
-  std::size_t done = 0;
-  while (done < out_len_) {
-    const ssize_t n = ::write(out_fd_, out_buf_.data() + done, out_len_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      raw_.leave();
-      std::fprintf(stderr, "simeq: cannot write standard output: %s\n", std::strerror(err));
-      std::_Exit(255);
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int err = write_all(out_fd_, out_buf_.data(), out_len_)) {
+    // _Exit skips every destructor: the terminal gets its settings back first.
+    raw_.leave();
+    exit_unwritable(err);
   }
   out_len_ = 0;
 }
