@@ -222,6 +222,12 @@ inline Decimal to_integer(const Decimal& a) {
 
 inline std::uint16_t to_index(const Decimal& a) {
   using namespace decimal_detail;
+  // Subscripts are nearly always plus values from 1 to 99.99999: their whole
+  // part is the first one or two digits, with no fault possible.
+  if (!a.negative() && static_cast<unsigned>(a.exponent() - 129) < 2) {
+    const std::uint32_t two = a.mantissa() / 1000000u;  // d1 d2
+    return static_cast<std::uint16_t>(a.exponent() == 129 ? two / 10 : two);
+  }
   if (a.negative()) raise_fault(RunFault::ConvertFloatToInteger);
   if (a.is_zero()) return 0;
   if (a.exponent() <= 128) raise_fault(RunFault::ConvertFloatToInteger);
