@@ -15,8 +15,8 @@
 #include <string>
 
 #include "runtime/fault_report.h"
-#include "runtime/memory_console.h"
 #include "solver/main_program.h"
+#include "testing/memory_console.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pty_session.h"
+#include "testing/row_fields.h"
 
 namespace simeq::testing {
 namespace {
@@ -27,18 +28,12 @@ std::string report(std::string_view fault, std::string_view line,
          std::string(line) + " in routine " + std::string(unit) + "\r\n\r\n";
 }
 
-// The field F13.7 of a whole number 1 to 99999: right-aligned "k.0000000".
-std::string f13_7(int k) {
-  const std::string digits = std::to_string(k) + ".0000000";
-  return std::string(13 - digits.size(), ' ') + digits;
-}
-
 // The records of the format text (' ',7F13.7) for the values 1 to `count`.
 std::vector<std::string> echo_records(int count) {
   std::vector<std::string> records;
   for (int first = 1; first <= count; first += 7) {
     std::string record = " ";
-    for (int k = first; k < first + 7 && k <= count; ++k) record += f13_7(k);
+    for (int k = first; k < first + 7 && k <= count; ++k) record += test_support::f13_7_whole(k);
     records.push_back(record + "\r\n");
   }
   return records;

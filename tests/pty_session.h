@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/terminal_settings.h"
+
 namespace simeq::testing {
 
 inline constexpr std::chrono::milliseconds kDeadline{10000};
@@ -58,9 +60,7 @@ class PtySession {
   std::size_t seen_ = 0;
 };
 
-// Whether two settings are the same in every field a program can change.
-bool same_settings(const termios& a, const termios& b);
-// The flags that differ, for a failure message.
-std::string describe_difference(const termios& a, const termios& b);
+using test_support::describe_difference;
+using test_support::same_settings;
 
 }  // namespace simeq::testing

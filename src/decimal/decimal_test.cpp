@@ -12,52 +12,12 @@
 #include <string_view>
 
 #include "runtime/run_fault.h"
+#include "testing/decimal_text.h"
 
 namespace simeq {
 namespace {
 
-// A number as typed ("-2.5", "0.5E+127", "1.0E-128"), of at most eight
-// significant digits, made into its Decimal without any arithmetic.
-Decimal typed(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::uint32_t m = 0;
-  int digits = 0;       // significant digits taken into m
-  int point_shift = 0;  // the power of ten of the place after the last digit of m
-  bool after_point = false;
-  for (; i < text.size() && text[i] != 'E'; ++i) {
-    const char c = text[i];
-    if (c == '.') {
-      after_point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') throw std::invalid_argument(std::string(text));
-    if (digits == 0 && c == '0') {
-      if (after_point) --point_shift;
-      continue;
-    }
-    if (digits < 8) {
-      m = m * 10 + static_cast<std::uint32_t>(c - '0');
-      ++digits;
-      if (after_point) --point_shift;
-    } else {
-      if (c != '0') throw std::invalid_argument(std::string(text));
-      if (!after_point) ++point_shift;
-    }
-  }
-  int exponent = 0;
-  if (i < text.size()) exponent = std::stoi(std::string(text.substr(i + 1)));
-  if (m == 0) return Decimal{};
-  // m x 10^point_shift x 10^exponent; widen m to eight digits.
-  for (; digits < 8; ++digits) {
-    m *= 10;
-    --point_shift;
-  }
-  const int e = point_shift + exponent + 136;
-  if (e < 1 || e > 255) throw std::invalid_argument(std::string(text));
-  return Decimal::from_parts(negative, m, static_cast<std::uint8_t>(e));
-}
+using test_support::dec;
 
 // "10 00 00 00 00 81" as six bytes.
 Decimal::Bytes hex(std::string_view text) {
@@ -106,7 +66,7 @@ TEST(DecimalBytes, ValuesHaveTheirSixBytes) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.value);
-    const Decimal value = typed(row.value);
+    const Decimal value = dec(row.value);
     EXPECT_EQ(show(value.bytes()), row.bytes);
     EXPECT_EQ(Decimal::from_bytes(hex(row.bytes)), value);
   }
@@ -150,13 +110,13 @@ struct ArithmeticRow {
 void check_rows(const ArithmeticRow* begin, const ArithmeticRow* end) {
   for (const ArithmeticRow* row = begin; row != end; ++row) {
     SCOPED_TRACE(testing::Message() << "line " << row->line << ": " << row->a << ", " << row->b);
-    const Decimal a = typed(row->a);
-    const Decimal b = typed(row->b);
+    const Decimal a = dec(row->a);
+    const Decimal b = dec(row->b);
     const Decimal result = row->operation(a, b);
     EXPECT_EQ(show(result.bytes()), row->result);
     // Operands are left alone.
-    EXPECT_EQ(a, typed(row->a));
-    EXPECT_EQ(b, typed(row->b));
+    EXPECT_EQ(a, dec(row->a));
+    EXPECT_EQ(b, dec(row->b));
   }
 }
 
@@ -184,8 +144,7 @@ TEST(DecimalArithmetic, WorkedExamples) {
   };
   check_rows(std::begin(rows), std::end(rows));
   // (1 / 3) x 3: the quotient's lost third does not come back.
-  EXPECT_EQ(show(multiply(divide(typed("1"), typed("3")), typed("3")).bytes()),
-            "99 99 99 99 00 80");
+  EXPECT_EQ(show(multiply(divide(dec("1"), dec("3")), dec("3")).bytes()), "99 99 99 99 00 80");
 }
 
 TEST(DecimalArithmetic, EveryZeroHasTheSingleForm) {
@@ -301,25 +260,25 @@ TEST(DecimalFaults, OperationsRaiseTheirFaults) {
     std::function<void()> operation;
     int fault;
   } rows[] = {
-      {__LINE__, [] { divide(typed("5"), typed("0")); }, 6},
-      {__LINE__, [] { divide(typed("0"), typed("0")); }, 6},
-      {__LINE__, [] { add(typed("9.9999999E+126"), typed("9.9999999E+126")); }, 5},
-      {__LINE__, [] { subtract(typed("-9.9999999E+126"), typed("9.9999999E+126")); }, 5},
-      {__LINE__, [] { add(typed("9.9999999E+126"), typed("0.5E+119")); }, 5},
-      {__LINE__, [] { multiply(typed("1.0E+64"), typed("1.0E+63")); }, 5},
-      {__LINE__, [] { multiply(typed("9.9999999E+126"), typed("1.0000001")); }, 5},
-      {__LINE__, [] { divide(typed("0.5E+127"), typed("0.6")); }, 5},
-      {__LINE__, [] { divide(typed("1.0E+126"), typed("1.0E-2")); }, 5},
-      {__LINE__, [] { to_integer(typed("100000000")); }, 1},
-      {__LINE__, [] { to_integer(typed("-100000000")); }, 1},
-      {__LINE__, [] { to_integer(typed("9.9999999E+126")); }, 1},
-      {__LINE__, [] { add_integer(typed("99999999"), typed("1")); }, 1},
-      {__LINE__, [] { to_index(typed("0.5")); }, 2},
-      {__LINE__, [] { to_index(typed("-1")); }, 2},
-      {__LINE__, [] { to_index(typed("-0.5")); }, 2},
-      {__LINE__, [] { to_index(typed("100000")); }, 2},
-      {__LINE__, [] { to_index(typed("65536")); }, 2},
-      {__LINE__, [] { to_index(typed("99999.9")); }, 2},
+      {__LINE__, [] { divide(dec("5"), dec("0")); }, 6},
+      {__LINE__, [] { divide(dec("0"), dec("0")); }, 6},
+      {__LINE__, [] { add(dec("9.9999999E+126"), dec("9.9999999E+126")); }, 5},
+      {__LINE__, [] { subtract(dec("-9.9999999E+126"), dec("9.9999999E+126")); }, 5},
+      {__LINE__, [] { add(dec("9.9999999E+126"), dec("0.5E+119")); }, 5},
+      {__LINE__, [] { multiply(dec("1.0E+64"), dec("1.0E+63")); }, 5},
+      {__LINE__, [] { multiply(dec("9.9999999E+126"), dec("1.0000001")); }, 5},
+      {__LINE__, [] { divide(dec("0.5E+127"), dec("0.6")); }, 5},
+      {__LINE__, [] { divide(dec("1.0E+126"), dec("1.0E-2")); }, 5},
+      {__LINE__, [] { to_integer(dec("100000000")); }, 1},
+      {__LINE__, [] { to_integer(dec("-100000000")); }, 1},
+      {__LINE__, [] { to_integer(dec("9.9999999E+126")); }, 1},
+      {__LINE__, [] { add_integer(dec("99999999"), dec("1")); }, 1},
+      {__LINE__, [] { to_index(dec("0.5")); }, 2},
+      {__LINE__, [] { to_index(dec("-1")); }, 2},
+      {__LINE__, [] { to_index(dec("-0.5")); }, 2},
+      {__LINE__, [] { to_index(dec("100000")); }, 2},
+      {__LINE__, [] { to_index(dec("65536")); }, 2},
+      {__LINE__, [] { to_index(dec("99999.9")); }, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line);
@@ -344,18 +303,18 @@ TEST(DecimalCompare, OrdersValues) {
     Decimal b;
     int order;  // -1, 0, 1
   } rows[] = {
-      {__LINE__, typed("-2"), typed("-1"), -1},
-      {__LINE__, typed("-1"), typed("0"), -1},
-      {__LINE__, typed("0"), typed("0.1"), -1},
-      {__LINE__, typed("0.1"), typed("1"), -1},
-      {__LINE__, Decimal::from_int(1), typed("1.0"), 0},
-      {__LINE__, typed("-2.5"), typed("-2.5"), 0},
-      {__LINE__, typed("0"), typed("0"), 0},
-      {__LINE__, typed("-9.9999999E+126"), typed("-1.0E-128"), -1},
-      {__LINE__, typed("-1.0E-128"), typed("1.0E-128"), -1},
-      {__LINE__, typed("12345678"), typed("12345679"), -1},
-      {__LINE__, typed("99999999"), typed("100000000"), -1},
-      {__LINE__, typed("-99999999"), typed("-100000000"), 1},
+      {__LINE__, dec("-2"), dec("-1"), -1},
+      {__LINE__, dec("-1"), dec("0"), -1},
+      {__LINE__, dec("0"), dec("0.1"), -1},
+      {__LINE__, dec("0.1"), dec("1"), -1},
+      {__LINE__, Decimal::from_int(1), dec("1.0"), 0},
+      {__LINE__, dec("-2.5"), dec("-2.5"), 0},
+      {__LINE__, dec("0"), dec("0"), 0},
+      {__LINE__, dec("-9.9999999E+126"), dec("-1.0E-128"), -1},
+      {__LINE__, dec("-1.0E-128"), dec("1.0E-128"), -1},
+      {__LINE__, dec("12345678"), dec("12345679"), -1},
+      {__LINE__, dec("99999999"), dec("100000000"), -1},
+      {__LINE__, dec("-99999999"), dec("-100000000"), 1},
   };
   const auto sign = [](int v) { return (v > 0) - (v < 0); };
   for (const Row& row : rows) {
@@ -366,9 +325,9 @@ TEST(DecimalCompare, OrdersValues) {
 }
 
 TEST(DecimalAbs, MakesTheSignPlus) {
-  EXPECT_EQ(show(abs_value(typed("-2.5")).bytes()), "25 00 00 00 00 81");
-  EXPECT_EQ(show(abs_value(typed("2.5")).bytes()), "25 00 00 00 00 81");
-  EXPECT_EQ(show(abs_value(typed("0")).bytes()), "00 00 00 00 00 00");
+  EXPECT_EQ(show(abs_value(dec("-2.5")).bytes()), "25 00 00 00 00 81");
+  EXPECT_EQ(show(abs_value(dec("2.5")).bytes()), "25 00 00 00 00 81");
+  EXPECT_EQ(show(abs_value(dec("0")).bytes()), "00 00 00 00 00 00");
 }
 
 TEST(DecimalToInteger, TruncatesTowardZero) {
@@ -385,14 +344,14 @@ TEST(DecimalToInteger, TruncatesTowardZero) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.value);
-    EXPECT_EQ(show(to_integer(typed(row.value)).bytes()), row.result);
+    EXPECT_EQ(show(to_integer(dec(row.value)).bytes()), row.result);
   }
 }
 
 TEST(DecimalToInteger, IntegerAdditionKeepsWholeSums) {
-  EXPECT_EQ(show(add_integer(typed("50"), typed("1")).bytes()), "51 00 00 00 00 82");
-  EXPECT_EQ(show(add_integer(typed("99999998"), typed("1")).bytes()), "99 99 99 99 00 88");
-  EXPECT_EQ(show(add_integer(typed("-3"), typed("3")).bytes()), "00 00 00 00 00 00");
+  EXPECT_EQ(show(add_integer(dec("50"), dec("1")).bytes()), "51 00 00 00 00 82");
+  EXPECT_EQ(show(add_integer(dec("99999998"), dec("1")).bytes()), "99 99 99 99 00 88");
+  EXPECT_EQ(show(add_integer(dec("-3"), dec("3")).bytes()), "00 00 00 00 00 00");
 }
 
 TEST(DecimalToIndex, GivesTheWholePart) {
@@ -407,7 +366,7 @@ TEST(DecimalToIndex, GivesTheWholePart) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.value);
-    EXPECT_EQ(to_index(typed(row.value)), row.result);
+    EXPECT_EQ(to_index(dec(row.value)), row.result);
   }
 }
 

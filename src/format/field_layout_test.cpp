@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "format/test_values.h"
+#include "testing/decimal_text.h"
 
 namespace simeq {
 namespace {

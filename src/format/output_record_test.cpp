@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "runtime/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace simeq {
 namespace {

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "format/test_values.h"
-#include "runtime/memory_console.h"
 #include "runtime/run_fault.h"
+#include "testing/decimal_text.h"
+#include "testing/memory_console.h"
+#include "testing/row_fields.h"
 
 namespace simeq {
 namespace {
 
 using test_support::dec;
+using test_support::f13_7_whole;
 
 struct Value {
   std::string text;
@@ -66,10 +68,6 @@ std::vector<Value> whole_numbers(int count) {
   std::vector<Value> values;
   for (int k = 1; k <= count; ++k) values.push_back({std::to_string(k)});
   return values;
-}
-std::string f13_7_whole(int k) {
-  const std::string digits = std::to_string(k);
-  return std::string(5 - digits.size(), ' ') + digits + ".0000000";
 }
 
 struct Statement {

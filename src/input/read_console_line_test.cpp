@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "input/typing_test_support.h"
-#include "runtime/memory_console.h"
 #include "runtime/run_fault.h"
+#include "testing/memory_console.h"
+#include "testing/typing.h"
 
 namespace simeq {
 namespace {

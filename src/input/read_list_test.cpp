@@ -11,19 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "input/typing_test_support.h"
-#include "runtime/memory_console.h"
 #include "runtime/run_context.h"
 #include "runtime/run_fault.h"
 #include "runtime/stream_console.h"
+#include "testing/decimal_text.h"
+#include "testing/memory_console.h"
+#include "testing/typing.h"
 
 namespace simeq {
 namespace {
 
+using test_support::dec;
 using typing::echo_of;
-using typing::kZero;
-using typing::minus;
-using typing::plus;
 using typing::type_lines;
 
 constexpr std::string_view kPrompt = "ROW? ";
@@ -65,35 +64,29 @@ struct RowStatement {
 };
 
 TEST(ReadListTest, RowOfFourValues) {
-  const auto one = plus(0x10000000, 0x81), two = plus(0x20000000, 0x81),
-             three = plus(0x30000000, 0x81), four = plus(0x40000000, 0x81);
+  const auto one = dec("1"), two = dec("2"), three = dec("3"), four = dec("4");
   const struct {
     int line;
     std::string typed;
-    std::array<Decimal::Bytes, 4> values;
+    std::array<Decimal, 4> values;
     std::optional<RunFault> fault{};
     int stored = 4;
   } cases[] = {
       {__LINE__, "1,2,3,4\r", {one, two, three, four}},
       {__LINE__, "1, 2, 3, 4\r", {one, two, three, four}},
       {__LINE__, "1 ,2 ,3 ,4\r", {one, two, three, four}},
-      {__LINE__, "1,,3,4\r", {one, kZero, three, four}},
+      {__LINE__, "1,,3,4\r", {one, dec("0"), three, four}},
       {__LINE__, "1,2,3,4,5,6\r", {one, two, three, four}},
       {__LINE__, "1,2,3,4,5,X\r", {one, two, three, four}},  // never looked at
-      {__LINE__,
-       "-1.5,2E1,.25,-0\r",
-       {minus(0x15000000, 0x81), plus(0x20000000, 0x82), plus(0x25000000, 0x80), kZero}},
-      {__LINE__,
-       "1 2 3 4\r5\r6\r7\r",
-       {plus(0x12340000, 0x84), plus(0x50000000, 0x81), plus(0x60000000, 0x81),
-        plus(0x70000000, 0x81)}},
-      {__LINE__, "1,2\r3 4\r5\r", {one, two, plus(0x34000000, 0x82), plus(0x50000000, 0x81)}},
+      {__LINE__, "-1.5,2E1,.25,-0\r", {dec("-1.5"), dec("20"), dec("0.25"), dec("0")}},
+      {__LINE__, "1 2 3 4\r5\r6\r7\r", {dec("1234"), dec("5"), dec("6"), dec("7")}},
+      {__LINE__, "1,2\r3 4\r5\r", {one, two, dec("34"), dec("5")}},
       {__LINE__, "1,2,\r3,4\r", {one, two, three, four}},
       {__LINE__, "1,2,3\r\r4\r", {one, two, three, four}},
       {__LINE__, "1,2,3\r \r4,9\r", {one, two, three, four}},
-      {__LINE__, ",,,0\r", {kZero, kZero, kZero, kZero}},
+      {__LINE__, ",,,0\r", {dec("0"), dec("0"), dec("0"), dec("0")}},
       // Nothing of the fourth value on the line: it is awaited on the next.
-      {__LINE__, ",,,\r\x1a", {kZero, kZero, kZero}, RunFault::InputOutputError, 3},
+      {__LINE__, ",,,\r\x1a", {dec("0"), dec("0"), dec("0")}, RunFault::InputOutputError, 3},
       {__LINE__, "1,2,X,4\r", {one, two}, RunFault::IllegalCharacter, 2},
       {__LINE__, "1\r2,3E999\r", {one, two}, RunFault::InputError, 2},
       {__LINE__, "1,2\r\x1a", {one, two}, RunFault::InputOutputError, 2},
@@ -108,7 +101,7 @@ TEST(ReadListTest, RowOfFourValues) {
     for (int j = 1; j <= 4; ++j) {
       SCOPED_TRACE(j);
       if (j <= c.stored) {
-        EXPECT_EQ(row.at(j).bytes(), c.values[static_cast<std::size_t>(j - 1)]);
+        EXPECT_EQ(row.at(j).bytes(), c.values[static_cast<std::size_t>(j - 1)].bytes());
       } else {
         EXPECT_EQ(row.at(j), kUntouched);
       }
@@ -175,7 +168,7 @@ TEST(ReadListTest, KeysTypedAheadAreTakenByTheChecksBeforeTheLine) {
   RunContext ctx(con);
   CountStatement s;
   EXPECT_EQ(run(ctx, s.list), std::nullopt);
-  EXPECT_EQ(s.N.bytes(), plus(0x90000000, 0x81));
+  EXPECT_EQ(s.N.bytes(), dec("9").bytes());
   EXPECT_EQ(con.output(), "N? 9\r\n");
 }
 
@@ -231,8 +224,8 @@ TEST(ReadListTest, EachStatementStartsOnANewLine) {
   CountStatement first, second;
   EXPECT_EQ(run(ctx, first.list), std::nullopt);
   EXPECT_EQ(run(ctx, second.list), std::nullopt);
-  EXPECT_EQ(first.N.bytes(), plus(0x30000000, 0x81));
-  EXPECT_EQ(second.N.bytes(), plus(0x50000000, 0x81));
+  EXPECT_EQ(first.N.bytes(), dec("3").bytes());
+  EXPECT_EQ(second.N.bytes(), dec("5").bytes());
   EXPECT_EQ(con.output(), "N? 3,4\r\nN? 5\r\n");
 }
 
@@ -242,7 +235,7 @@ TEST(ReadListTest, GroupStepsItsControlPastTheLimit) {
   RunContext ctx(con);
   RowStatement row;
   EXPECT_EQ(run(ctx, row.list), std::nullopt);
-  EXPECT_EQ(row.J.bytes(), plus(0x50000000, 0x81));
+  EXPECT_EQ(row.J.bytes(), dec("5").bytes());
 }
 
 // A pipe's line ends (LF, CR, CR LF) are each one Enter, and a last line
@@ -276,11 +269,11 @@ TEST(ReadListTest, StreamConsoleLineEnds) {
 
   EXPECT_EQ(faults, (std::vector<std::optional<RunFault>>{std::nullopt, std::nullopt,
                                                           RunFault::InputOutputError}));
-  EXPECT_EQ(row.at(1).bytes(), plus(0x10000000, 0x81));
-  EXPECT_EQ(row.at(2).bytes(), plus(0x20000000, 0x81));
-  EXPECT_EQ(row.at(3).bytes(), plus(0x34000000, 0x82));
-  EXPECT_EQ(row.at(4).bytes(), plus(0x50000000, 0x81));
-  EXPECT_EQ(count.N.bytes(), plus(0x60000000, 0x81));
+  EXPECT_EQ(row.at(1).bytes(), dec("1").bytes());
+  EXPECT_EQ(row.at(2).bytes(), dec("2").bytes());
+  EXPECT_EQ(row.at(3).bytes(), dec("34").bytes());
+  EXPECT_EQ(row.at(4).bytes(), dec("5").bytes());
+  EXPECT_EQ(count.N.bytes(), dec("6").bytes());
   EXPECT_EQ(screen, std::string(kPrompt) + "1,2\r\n3 4\r\n5\r\nN? 6\r\nN? ");
 }
 

@@ -8,18 +8,17 @@
 #include <string>
 
 #include "input/read_list.h"
-#include "input/typing_test_support.h"
-#include "runtime/memory_console.h"
 #include "runtime/run_context.h"
 #include "runtime/run_fault.h"
+#include "testing/decimal_text.h"
+#include "testing/memory_console.h"
+#include "testing/typing.h"
 
 namespace simeq {
 namespace {
 
+using test_support::dec;
 using typing::echo_of;
-using typing::kZero;
-using typing::minus;
-using typing::plus;
 using typing::type_lines;
 
 constexpr std::string_view kPrompt = "VALUE? ";
@@ -29,7 +28,7 @@ constexpr auto kInputError = RunFault::InputError;
 struct Case {
   int line;
   std::string typed;  // \r is Enter
-  Decimal::Bytes value{};
+  Decimal value{};
   std::optional<RunFault> fault{};
 };
 
@@ -53,7 +52,7 @@ void check_cases(ValueKind kind, const Case* begin, const Case* end) {
     if (c->fault) {
       EXPECT_EQ(target, untouched);
     } else {
-      EXPECT_EQ(target.bytes(), c->value);
+      EXPECT_EQ(target.bytes(), c->value.bytes());
     }
     EXPECT_EQ(con.output(), std::string(kPrompt) + echo_of(c->typed));
     EXPECT_EQ(con.keys_left(), 0u);
@@ -62,14 +61,14 @@ void check_cases(ValueKind kind, const Case* begin, const Case* end) {
 
 TEST(ScanNumberTest, NumberOfEquationsAsInteger) {
   const Case cases[] = {
-      {__LINE__, "3\r", plus(0x30000000, 0x81)},
-      {__LINE__, " +3  \r", plus(0x30000000, 0x81)},
-      {__LINE__, "003\r", plus(0x30000000, 0x81)},
-      {__LINE__, "1 2\r", plus(0x12000000, 0x82)},
-      {__LINE__, "-0\r", kZero},
-      {__LINE__, "12345678\r", plus(0x12345678, 0x88)},
-      {__LINE__, "-12345678\r", minus(0x12345678, 0x88)},
-      {__LINE__, "000000000012345678\r", plus(0x12345678, 0x88)},
+      {__LINE__, "3\r", dec("3")},
+      {__LINE__, " +3  \r", dec("3")},
+      {__LINE__, "003\r", dec("3")},
+      {__LINE__, "1 2\r", dec("12")},
+      {__LINE__, "-0\r", dec("0")},
+      {__LINE__, "12345678\r", dec("12345678")},
+      {__LINE__, "-12345678\r", dec("-12345678")},
+      {__LINE__, "000000000012345678\r", dec("12345678")},
       {__LINE__, "123456789\r", {}, kInputError},
       {__LINE__, "3.7\r", {}, kIllegal},
       {__LINE__, "3.\r", {}, kIllegal},
@@ -79,14 +78,14 @@ TEST(ScanNumberTest, NumberOfEquationsAsInteger) {
       {__LINE__, "3 X\r", {}, kIllegal},
       {__LINE__, "3/\r", {}, kIllegal},
       {__LINE__, "3\t\r", {}, kIllegal},
-      {__LINE__, "3,X\r", plus(0x30000000, 0x81)},
-      {__LINE__, ",\r", kZero},
-      {__LINE__, "-\r", kZero},
-      {__LINE__, "\r4\r", plus(0x40000000, 0x81)},
-      {__LINE__, "\r   \r\r7\r", plus(0x70000000, 0x81)},
+      {__LINE__, "3,X\r", dec("3")},
+      {__LINE__, ",\r", dec("0")},
+      {__LINE__, "-\r", dec("0")},
+      {__LINE__, "\r4\r", dec("4")},
+      {__LINE__, "\r   \r\r7\r", dec("7")},
       // Ctrl-C on a line is a character like any other.
       {__LINE__, "3\x03\r", {}, kIllegal},
-      {__LINE__, "3,\x03\r", plus(0x30000000, 0x81)},
+      {__LINE__, "3,\x03\r", dec("3")},
       // Order of the tests: the end character before the INTEGER tests, the
       // point before the magnitude, a scanning fault before all of them.
       {__LINE__, "123456789X\r", {}, kIllegal},
@@ -99,32 +98,32 @@ TEST(ScanNumberTest, NumberOfEquationsAsInteger) {
 
 TEST(ScanNumberTest, PivotLimitAsReal) {
   const Case cases[] = {
-      {__LINE__, "1E-6\r", plus(0x10000000, 0x7B)},
-      {__LINE__, "1D-6\r", plus(0x10000000, 0x7B)},
-      {__LINE__, "1E -5\r", plus(0x10000000, 0x7C)},
-      {__LINE__, "1E- 5\r", plus(0x10000000, 0x7C)},
-      {__LINE__, "1E 1 2\r", plus(0x10000000, 0x8D)},
+      {__LINE__, "1E-6\r", dec("1.0E-6")},
+      {__LINE__, "1D-6\r", dec("1.0E-6")},
+      {__LINE__, "1E -5\r", dec("1.0E-5")},
+      {__LINE__, "1E- 5\r", dec("1.0E-5")},
+      {__LINE__, "1E 1 2\r", dec("1.0E12")},
       {__LINE__, "1e-6\r", {}, kIllegal},
-      {__LINE__, ".5E+2\r", plus(0x50000000, 0x82)},
-      {__LINE__, "12.5E-1\r", plus(0x12500000, 0x81)},
-      {__LINE__, ".5\r", plus(0x50000000, 0x80)},
-      {__LINE__, ". 5\r", plus(0x50000000, 0x7F)},
-      {__LINE__, "0. 5\r", plus(0x50000000, 0x7F)},
-      {__LINE__, "1 .5\r", plus(0x15000000, 0x81)},
-      {__LINE__, "1.2 5\r", plus(0x12500000, 0x81)},
-      {__LINE__, "1.234567891\r", plus(0x12345678, 0x81)},
-      {__LINE__, "1.2345678999\r", plus(0x12345678, 0x81)},  // dropped, not rounded
-      {__LINE__, "123456789\r", plus(0x12345678, 0x89)},
-      {__LINE__, "100.00\r", plus(0x10000000, 0x83)},
-      {__LINE__, "0.0012\r", plus(0x12000000, 0x7E)},
-      {__LINE__, "-.5\r", minus(0x50000000, 0x80)},
-      {__LINE__, "- 5\r", minus(0x50000000, 0x81)},
-      {__LINE__, "--5\r", minus(0x50000000, 0x81)},
-      {__LINE__, "+-5\r", minus(0x50000000, 0x81)},
-      {__LINE__, "-+5\r", minus(0x50000000, 0x81)},
-      {__LINE__, "0-5\r", minus(0x50000000, 0x81)},
-      {__LINE__, ".-5\r", minus(0x50000000, 0x80)},
-      {__LINE__, "-0.0\r", kZero},
+      {__LINE__, ".5E+2\r", dec("50")},
+      {__LINE__, "12.5E-1\r", dec("1.25")},
+      {__LINE__, ".5\r", dec("0.5")},
+      {__LINE__, ". 5\r", dec("0.05")},
+      {__LINE__, "0. 5\r", dec("0.05")},
+      {__LINE__, "1 .5\r", dec("1.5")},
+      {__LINE__, "1.2 5\r", dec("1.25")},
+      {__LINE__, "1.234567891\r", dec("1.2345678")},
+      {__LINE__, "1.2345678999\r", dec("1.2345678")},  // dropped, not rounded
+      {__LINE__, "123456789\r", dec("123456780")},
+      {__LINE__, "100.00\r", dec("100")},
+      {__LINE__, "0.0012\r", dec("0.0012")},
+      {__LINE__, "-.5\r", dec("-0.5")},
+      {__LINE__, "- 5\r", dec("-5")},
+      {__LINE__, "--5\r", dec("-5")},
+      {__LINE__, "+-5\r", dec("-5")},
+      {__LINE__, "-+5\r", dec("-5")},
+      {__LINE__, "0-5\r", dec("-5")},
+      {__LINE__, ".-5\r", dec("-0.5")},
+      {__LINE__, "-0.0\r", dec("0")},
       {__LINE__, "5-\r", {}, kIllegal},
       {__LINE__, "5+\r", {}, kIllegal},
       {__LINE__, "1..2\r", {}, kIllegal},
@@ -134,15 +133,15 @@ TEST(ScanNumberTest, PivotLimitAsReal) {
       {__LINE__, "1E,\r", {}, kIllegal},
       {__LINE__, "1E5X\r", {}, kIllegal},
       {__LINE__, "1E5.\r", {}, kIllegal},
-      {__LINE__, "1E5,X\r", plus(0x10000000, 0x86)},
-      {__LINE__, "E5\r", kZero},
-      {__LINE__, ".\r", kZero},
-      {__LINE__, "9.9999999E126\r", plus(0x99999999, 0xFF)},
-      {__LINE__, "1E126\r", plus(0x10000000, 0xFF)},
+      {__LINE__, "1E5,X\r", dec("100000")},
+      {__LINE__, "E5\r", dec("0")},
+      {__LINE__, ".\r", dec("0")},
+      {__LINE__, "9.9999999E126\r", dec("9.9999999E126")},
+      {__LINE__, "1E126\r", dec("1.0E126")},
       {__LINE__, "1E127\r", {}, kInputError},
       {__LINE__, "1E128\r", {}, kInputError},
-      {__LINE__, "1E-127\r", plus(0x10000000, 0x02)},
-      {__LINE__, ".1E-127\r", plus(0x10000000, 0x01)},
+      {__LINE__, "1E-127\r", dec("1.0E-127")},
+      {__LINE__, ".1E-127\r", dec("1.0E-128")},
       {__LINE__, ".01E-127\r", {}, kInputError},
       // The typed exponent is limited by itself, whatever its sign and the
       // digits: 10E-128 would be in range but its exponent is not.
@@ -151,14 +150,14 @@ TEST(ScanNumberTest, PivotLimitAsReal) {
       {__LINE__, "1E127X\r", {}, kInputError},  // E before the end character
       {__LINE__, "1E200X\r", {}, kInputError},
       // Counts far beyond eight digits, up to a full line.
-      {__LINE__, "1" + std::string(126, '0') + "\r", plus(0x10000000, 0xFF)},
-      {__LINE__, std::string(127, '9') + "\r", plus(0x99999999, 0xFF)},
+      {__LINE__, "1" + std::string(126, '0') + "\r", dec("1.0E126")},
+      {__LINE__, std::string(127, '9') + "\r", dec("9.9999999E126")},
       {__LINE__, std::string(128, '9') + "\r", {}, kInputError},
       {__LINE__, std::string(249, '9') + "\r", {}, kInputError},
-      {__LINE__, "." + std::string(248, '0') + "\r", kZero},
-      {__LINE__, "." + std::string(127, '0') + "1\r", plus(0x10000000, 0x01)},
+      {__LINE__, "." + std::string(248, '0') + "\r", dec("0")},
+      {__LINE__, "." + std::string(127, '0') + "1\r", dec("1.0E-128")},
       {__LINE__, "." + std::string(128, '0') + "1\r", {}, kInputError},
-      {__LINE__, "." + std::string(126, '0') + "1E-1\r", plus(0x10000000, 0x01)},
+      {__LINE__, "." + std::string(126, '0') + "1E-1\r", dec("1.0E-128")},
   };
   check_cases(ValueKind::Real, std::begin(cases), std::end(cases));
 }

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/console_abort.h"
-#include "runtime/memory_console.h"
 #include "runtime/run_fault.h"
+#include "testing/memory_console.h"
 
 namespace simeq {
 namespace {

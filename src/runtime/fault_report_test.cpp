@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/debug_option.h"
-#include "runtime/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace simeq {
 namespace {

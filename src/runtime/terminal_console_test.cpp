@@ -17,6 +17,7 @@
 #include <string>
 
 #include "runtime/stream_console.h"
+#include "testing/terminal_settings.h"
 
 namespace simeq {
 namespace {
@@ -30,14 +31,7 @@ termios settings_of(int fd) {
   return t;
 }
 
-bool same_settings(const termios& a, const termios& b) {
-  for (int i = 0; i < NCCS; ++i) {
-    if (a.c_cc[i] != b.c_cc[i]) return false;
-  }
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
-         cfgetospeed(&a) == cfgetospeed(&b);
-}
+using test_support::same_settings;
 
 // A pseudo-terminal: the program's side is `slave`, the test types into and
 // reads the screen from `master`. Its settings start a little unusual, so that

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/fault_report.h"
-#include "runtime/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace simeq {
 namespace {

@@ -8,17 +8,15 @@
 
 #include <optional>
 
-#include "runtime/memory_console.h"
+#include "testing/decimal_text.h"
+#include "testing/memory_console.h"
 
 namespace simeq {
 namespace {
 
-// x = (-1)^negative x 0.mantissa x 10^(exponent - 128).
-Decimal value(bool negative, std::uint32_t mantissa, std::uint8_t exponent) {
-  return Decimal::from_parts(negative, mantissa, exponent);
-}
+using test_support::dec;
 
-const Decimal kOne = value(false, 10000000, 129);
+const Decimal kOne = dec("1");
 
 TEST(MatrixElement, SubscriptsThatReachACell) {
   struct Case {
@@ -28,10 +26,10 @@ TEST(MatrixElement, SubscriptsThatReachACell) {
   };
   const Case cases[] = {
       {__LINE__, kOne, kOne, 1, 1},
-      {__LINE__, value(false, 50000000, 130), value(false, 51000000, 130), 50, 51},
-      {__LINE__, value(false, 29000000, 129), kOne, 2, 1},   // 2.9: whole part 2
-      {__LINE__, kOne, value(false, 51999999, 130), 1, 51},  // 51.999999
-      {__LINE__, value(false, 99999999, 129), value(false, 10000000, 130), 9, 10},
+      {__LINE__, dec("50"), dec("51"), 50, 51},
+      {__LINE__, dec("2.9"), kOne, 2, 1},  // whole part 2
+      {__LINE__, kOne, dec("51.999999"), 1, 51},
+      {__LINE__, dec("9.9999999"), dec("10"), 9, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -54,23 +52,23 @@ TEST(MatrixElement, SubscriptsThatFault) {
     std::uint16_t site;
   };
   const Decimal zero{};
-  const Decimal half = value(false, 50000000, 128);
-  const Decimal minus_one = value(true, 10000000, 129);
+  const Decimal half = dec("0.5");
+  const Decimal minus_one = dec("-1");
   const Case cases[] = {
       {__LINE__, minus_one, kOne, row_site},
       {__LINE__, half, kOne, row_site},
-      {__LINE__, value(false, 10000000, 134), kOne, row_site},  // 100000
-      {__LINE__, minus_one, half, row_site},                    // the row is converted first
+      {__LINE__, dec("100000"), kOne, row_site},
+      {__LINE__, minus_one, half, row_site},  // the row is converted first
       {__LINE__, kOne, minus_one, column_site},
       {__LINE__, kOne, half, column_site},
-      {__LINE__, value(false, 99500000, 130), minus_one, column_site},  // 99.5, then -1
-      {__LINE__, zero, kOne, column_site},  // 0 converts; the range test fails
+      {__LINE__, dec("99.5"), minus_one, column_site},  // then -1
+      {__LINE__, zero, kOne, column_site},              // 0 converts; the range test fails
       {__LINE__, kOne, zero, column_site},
-      {__LINE__, value(false, 51000000, 130), kOne, column_site},  // row 51
-      {__LINE__, kOne, value(false, 52000000, 130), column_site},  // column 52
-      {__LINE__, value(false, 99000000, 130), kOne, column_site},
-      {__LINE__, kOne, value(false, 10000000, 131), column_site},  // column 100
-      {__LINE__, value(false, 65536000, 133), kOne, row_site},     // 65536: no 16-bit index
+      {__LINE__, dec("51"), kOne, column_site},  // row 51
+      {__LINE__, kOne, dec("52"), column_site},  // column 52
+      {__LINE__, dec("99"), kOne, column_site},
+      {__LINE__, kOne, dec("100"), column_site},  // column 100
+      {__LINE__, dec("65536"), kOne, row_site},   // no 16-bit index
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,4 +1,4 @@
-#include "runtime/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace simeq {
 

@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "decimal/decimal.h"
-#include "runtime/memory_console.h"
+#include "testing/memory_console.h"
 
 namespace simeq::typing {
 
@@ -29,22 +28,5 @@ inline std::string echo_of(std::string_view keys) {
   }
   return out;
 }
-
-// Six bytes from packed digits and the exponent byte, as written by hand:
-// plus(0x12500000, 0x81) is 1.25.
-constexpr Decimal::Bytes plus(std::uint32_t packed, std::uint8_t exponent) {
-  return {static_cast<std::uint8_t>(packed >> 24),
-          static_cast<std::uint8_t>(packed >> 16),
-          static_cast<std::uint8_t>(packed >> 8),
-          static_cast<std::uint8_t>(packed),
-          0,
-          exponent};
-}
-constexpr Decimal::Bytes minus(std::uint32_t packed, std::uint8_t exponent) {
-  Decimal::Bytes b = plus(packed, exponent);
-  b[4] = 1;
-  return b;
-}
-constexpr Decimal::Bytes kZero{};
 
 }  // namespace simeq::typing
