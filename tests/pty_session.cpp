@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <sstream>
 #include <stdexcept>
 
 namespace simeq::testing {
