@@ -11,6 +11,7 @@
 
 #include "runtime/console.h"
 #include "runtime/fault_report.h"
+#include "runtime/make_console.h"
 #include "runtime/terminal_console.h"
 
 int main() {

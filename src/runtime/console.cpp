@@ -8,12 +8,16 @@ void Console::show_rubout(unsigned char) {
   write_byte(key::kBackspace);
 }
 
+void Console::write_text(std::string_view text) {
+  for (char c : text) write_byte(static_cast<unsigned char>(c));
+}
+
 void console_put(Console& con, unsigned char c) {
   con.write_byte(c);
 }
 
 void console_put_text(Console& con, std::string_view text) {
-  for (char c : text) con.write_byte(static_cast<unsigned char>(c));
+  con.write_text(text);
   if (!text.empty() && text.back() == '\r') con.write_byte('\n');
 }
 

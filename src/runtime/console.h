@@ -32,6 +32,9 @@ class Console {
   // Device hooks.
   // Writes one byte unchanged (may buffer).
   virtual void write_byte(unsigned char c) = 0;
+  // Writes bytes unchanged, as write_byte does one by one; a device with a
+  // buffer takes them in one copy.
+  virtual void write_text(std::string_view text);
   // Takes a key if one is available, without waiting.
   virtual std::optional<unsigned char> read_key_now() = 0;
   // Waits for a key, first making all output visible when it has to wait.

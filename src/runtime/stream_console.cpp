@@ -3,46 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace simeq {
 
-int write_all(int fd, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-void exit_unwritable(int err) {
-  std::fprintf(stderr, "simeq: cannot write standard output: %s\n", std::strerror(err));
-  std::_Exit(255);
-}
-
-void write_all_or_exit(int fd, const unsigned char* data, std::size_t size) {
-  if (const int err = write_all(fd, data, size)) exit_unwritable(err);
-}
-
 StreamConsole::~StreamConsole() {
   flush();
-}
-
-void StreamConsole::write_byte(unsigned char c) {
-  if (out_len_ == out_buf_.size()) flush();
-  out_buf_[out_len_++] = c;
-}
-
-void StreamConsole::flush() {
-  if (out_len_ == 0) return;
-  const std::size_t n = out_len_;
-  out_len_ = 0;
-  write_all_or_exit(out_fd_, out_buf_.data(), n);
 }
 
 int StreamConsole::next_byte() {

@@ -8,44 +8,35 @@
 #include <cstddef>
 
 #include "runtime/console.h"
+#include "runtime/output_buffer.h"
 
 namespace simeq {
 
 class StreamConsole : public Console {
  public:
-  StreamConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  StreamConsole(int in_fd, int out_fd) : in_fd_(in_fd), out_(out_fd) {}
   ~StreamConsole() override;
 
-  void write_byte(unsigned char c) override;
+  void write_byte(unsigned char c) override { out_.put(c); }
+  void write_text(std::string_view text) override { out_.put(text); }
   // A pipe never has a key "waiting": the abort check must not eat input that
   // a later line needs.
   std::optional<unsigned char> read_key_now() override { return std::nullopt; }
   unsigned char read_key() override;
-  void flush() override;
+  void flush() override { out_.flush(); }
 
  private:
   // Next raw byte of input, or -1 at end of input (or on a read error).
   int next_byte();
 
   int in_fd_;
-  int out_fd_;
   std::array<unsigned char, 4096> in_buf_{};
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
   bool at_end_ = false;
   bool skip_lf_ = false;         // the LF of a CR LF pair
   bool line_has_bytes_ = false;  // a byte came since the last line end
-  std::array<unsigned char, 8192> out_buf_{};
-  std::size_t out_len_ = 0;
+  OutputBuffer out_;
 };
-
-// Writes all of `data` to `fd`, retrying on EINTR. Returns 0, or the error of
-// the write that could not be done.
-int write_all(int fd, const unsigned char* data, std::size_t size);
-// Ends the run at once when output cannot be written: status 255 and one line
-// on standard error naming `err`.
-[[noreturn]] void exit_unwritable(int err);
-// write_all, and exit_unwritable when it fails.
-void write_all_or_exit(int fd, const unsigned char* data, std::size_t size);
 
 }  // namespace simeq

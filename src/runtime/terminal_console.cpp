@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "runtime/stream_console.h"
-
 namespace simeq {
 
 namespace {
@@ -57,7 +55,7 @@ int FdByteSource::next_byte(int wait_ms) {
 }
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd, int escape_wait_ms)
-    : out_fd_(out_fd), bytes_(in_fd), decoder_(bytes_, escape_wait_ms) {}
+    : bytes_(in_fd), decoder_(bytes_, escape_wait_ms), out_(out_fd, [this] { raw_.leave(); }) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(int in_fd, int out_fd, int escape_wait_ms) {
   std::unique_ptr<TerminalConsole> con(new TerminalConsole(in_fd, out_fd, escape_wait_ms));
@@ -67,20 +65,6 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open(int in_fd, int out_fd, in
 
 TerminalConsole::~TerminalConsole() {
   flush();
-}
-
-void TerminalConsole::write_byte(unsigned char c) {
-  if (out_len_ == out_buf_.size()) flush();
-  out_buf_[out_len_++] = c;
-}
-
-void TerminalConsole::flush() {
-  if (const int err = write_all(out_fd_, out_buf_.data(), out_len_)) {
-    // _Exit skips every destructor: the terminal gets its settings back first.
-    raw_.leave();
-    exit_unwritable(err);
-  }
-  out_len_ = 0;
 }
 
 std::optional<unsigned char> TerminalConsole::read_key_now() {
@@ -111,13 +95,6 @@ void TerminalConsole::show_rubout(unsigned char removed) {
                           static_cast<unsigned char>(' '), key::kBackspace, key::kBackspace}) {
     write_byte(c);
   }
-}
-
-std::unique_ptr<Console> make_console(int in_fd, int out_fd) {
-  if (::isatty(in_fd)) {
-    if (auto terminal = TerminalConsole::open(in_fd, out_fd)) return terminal;
-  }
-  return std::make_unique<StreamConsole>(in_fd, out_fd);
 }
 
 }  // namespace simeq

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "runtime/console.h"
+#include "runtime/output_buffer.h"
 #include "runtime/terminal_keys.h"
 #include "runtime/terminal_raw_mode.h"
 
@@ -40,13 +41,14 @@ class TerminalConsole final : public Console {
   // Writes out what is buffered, then gives the terminal its settings back.
   ~TerminalConsole() override;
 
-  void write_byte(unsigned char c) override;
+  void write_byte(unsigned char c) override { out_.put(c); }
+  void write_text(std::string_view text) override { out_.put(text); }
   // Never waits for a key (an Escape already there waits for the rest of its
   // sequence at most the Escape wait).
   std::optional<unsigned char> read_key_now() override;
   // Writes out the buffer, then waits.
   unsigned char read_key() override;
-  void flush() override;
+  void flush() override { out_.flush(); }
   // Control characters other than Tab, CR and LF are shown as ^ and a letter.
   void show_typed(unsigned char c) override;
   void show_rubout(unsigned char removed) override;
@@ -55,15 +57,9 @@ class TerminalConsole final : public Console {
   TerminalConsole(int in_fd, int out_fd, int escape_wait_ms);
 
   RawMode raw_;  // destroyed last: the buffer is written out in raw mode
-  int out_fd_;
   FdByteSource bytes_;
   KeyDecoder decoder_;
-  std::array<unsigned char, 8192> out_buf_{};
-  std::size_t out_len_ = 0;
+  OutputBuffer out_;
 };
-
-// The console for this run: terminal mode when `in_fd` is a terminal that
-// takes raw mode, stream mode otherwise.
-std::unique_ptr<Console> make_console(int in_fd, int out_fd);
 
 }  // namespace simeq

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/make_console.h"
 #include "runtime/stream_console.h"
 #include "testing/terminal_settings.h"
 

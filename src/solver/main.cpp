@@ -9,8 +9,8 @@
 
 #include "runtime/debug_option.h"
 #include "runtime/fault_report.h"
-#include "runtime/stream_console.h"
-#include "runtime/terminal_console.h"
+#include "runtime/make_console.h"
+#include "runtime/output_buffer.h"
 #include "solver/main_program.h"
 
 namespace {
@@ -38,8 +38,7 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kVersion = "simeq " SIMEQ_VERSION "\n";
 
 int print(std::string_view text) {
-  simeq::write_all_or_exit(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(text.data()),
-                           text.size());
+  simeq::write_all_or_exit(STDOUT_FILENO, text);
   return 0;
 }
 

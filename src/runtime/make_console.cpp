@@ -1,0 +1,18 @@
+// The console on a POSIX system: a terminal in raw mode, or a stream.
+#include "runtime/make_console.h"
+
+#include <unistd.h>
+
+#include "runtime/stream_console.h"
+#include "runtime/terminal_console.h"
+
+namespace simeq {
+
+std::unique_ptr<Console> make_console(int in_fd, int out_fd) {
+  if (::isatty(in_fd)) {
+    if (auto terminal = TerminalConsole::open(in_fd, out_fd)) return terminal;
+  }
+  return std::make_unique<StreamConsole>(in_fd, out_fd);
+}
+
+}  // namespace simeq

@@ -1,0 +1,50 @@
+// The output side of a real console: bytes collected in one buffer and written
+// out in as few calls as possible, a write loop that waits out EINTR and a
+// descriptor left non-blocking, and the end of the run when output cannot be
+// written at all.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+namespace simeq {
+
+class OutputBuffer {
+ public:
+  // `before_exit` runs before the run ends on unwritable output: _Exit skips
+  // every destructor, so whatever must be undone (a terminal's settings) is
+  // undone there.
+  explicit OutputBuffer(int fd, std::function<void()> before_exit = {})
+      : fd_(fd), before_exit_(std::move(before_exit)) {}
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+  void put(unsigned char c) {
+    if (len_ == buf_.size()) flush();
+    buf_[len_++] = c;
+  }
+  void put(std::string_view text);
+  // Writes out everything collected; ends the run when that cannot be done.
+  void flush();
+
+ private:
+  int fd_;
+  std::function<void()> before_exit_;
+  std::array<unsigned char, 8192> buf_{};
+  std::size_t len_ = 0;
+};
+
+// Writes all of `data` to `fd`, retrying on EINTR and waiting with poll while
+// the descriptor is non-blocking and full. Returns 0, or the error of the
+// write that could not be done.
+int write_all(int fd, const void* data, std::size_t size);
+// Ends the run at once when output cannot be written: kFaultExitStatus and
+// one line on standard error naming `err`.
+[[noreturn]] void exit_unwritable(int err);
+// write_all, and exit_unwritable when it fails.
+void write_all_or_exit(int fd, std::string_view text);
+
+}  // namespace simeq
