@@ -54,7 +54,7 @@ Decimal typed(std::string_view text) {
     m *= 10;
     --point_shift;
   }
-  const int e = point_shift + exponent + 136;
+  const int e = point_shift + exponent + Decimal::kMantissaBias;
   if (e < 1 || e > 255) throw std::invalid_argument(std::string(text));
   return Decimal::from_parts(negative, m, static_cast<std::uint8_t>(e));
 }
@@ -135,7 +135,7 @@ TEST(DecimalBytes, MalformedBytesAreRefused) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.bytes);
     EXPECT_FALSE(Decimal::valid_bytes(hex(row.bytes)));
-    EXPECT_THROW(Decimal::from_bytes(hex(row.bytes)), std::invalid_argument);
+    EXPECT_THROW((void)Decimal::from_bytes(hex(row.bytes)), std::invalid_argument);
   }
 }
 
@@ -301,25 +301,25 @@ TEST(DecimalFaults, OperationsRaiseTheirFaults) {
     std::function<void()> operation;
     int fault;
   } rows[] = {
-      {__LINE__, [] { divide(typed("5"), typed("0")); }, 6},
-      {__LINE__, [] { divide(typed("0"), typed("0")); }, 6},
-      {__LINE__, [] { add(typed("9.9999999E+126"), typed("9.9999999E+126")); }, 5},
-      {__LINE__, [] { subtract(typed("-9.9999999E+126"), typed("9.9999999E+126")); }, 5},
-      {__LINE__, [] { add(typed("9.9999999E+126"), typed("0.5E+119")); }, 5},
-      {__LINE__, [] { multiply(typed("1.0E+64"), typed("1.0E+63")); }, 5},
-      {__LINE__, [] { multiply(typed("9.9999999E+126"), typed("1.0000001")); }, 5},
-      {__LINE__, [] { divide(typed("0.5E+127"), typed("0.6")); }, 5},
-      {__LINE__, [] { divide(typed("1.0E+126"), typed("1.0E-2")); }, 5},
-      {__LINE__, [] { to_integer(typed("100000000")); }, 1},
-      {__LINE__, [] { to_integer(typed("-100000000")); }, 1},
-      {__LINE__, [] { to_integer(typed("9.9999999E+126")); }, 1},
-      {__LINE__, [] { add_integer(typed("99999999"), typed("1")); }, 1},
-      {__LINE__, [] { to_index(typed("0.5")); }, 2},
-      {__LINE__, [] { to_index(typed("-1")); }, 2},
-      {__LINE__, [] { to_index(typed("-0.5")); }, 2},
-      {__LINE__, [] { to_index(typed("100000")); }, 2},
-      {__LINE__, [] { to_index(typed("65536")); }, 2},
-      {__LINE__, [] { to_index(typed("99999.9")); }, 2},
+      {__LINE__, [] { (void)divide(typed("5"), typed("0")); }, 6},
+      {__LINE__, [] { (void)divide(typed("0"), typed("0")); }, 6},
+      {__LINE__, [] { (void)add(typed("9.9999999E+126"), typed("9.9999999E+126")); }, 5},
+      {__LINE__, [] { (void)subtract(typed("-9.9999999E+126"), typed("9.9999999E+126")); }, 5},
+      {__LINE__, [] { (void)add(typed("9.9999999E+126"), typed("0.5E+119")); }, 5},
+      {__LINE__, [] { (void)multiply(typed("1.0E+64"), typed("1.0E+63")); }, 5},
+      {__LINE__, [] { (void)multiply(typed("9.9999999E+126"), typed("1.0000001")); }, 5},
+      {__LINE__, [] { (void)divide(typed("0.5E+127"), typed("0.6")); }, 5},
+      {__LINE__, [] { (void)divide(typed("1.0E+126"), typed("1.0E-2")); }, 5},
+      {__LINE__, [] { (void)to_integer(typed("100000000")); }, 1},
+      {__LINE__, [] { (void)to_integer(typed("-100000000")); }, 1},
+      {__LINE__, [] { (void)to_integer(typed("9.9999999E+126")); }, 1},
+      {__LINE__, [] { (void)add_integer(typed("99999999"), typed("1")); }, 1},
+      {__LINE__, [] { (void)to_index(typed("0.5")); }, 2},
+      {__LINE__, [] { (void)to_index(typed("-1")); }, 2},
+      {__LINE__, [] { (void)to_index(typed("-0.5")); }, 2},
+      {__LINE__, [] { (void)to_index(typed("100000")); }, 2},
+      {__LINE__, [] { (void)to_index(typed("65536")); }, 2},
+      {__LINE__, [] { (void)to_index(typed("99999.9")); }, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line);

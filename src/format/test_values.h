@@ -37,7 +37,7 @@ inline Decimal dec(std::string_view text) {
   sig.resize(8, '0');
   const int e = before_point - static_cast<int>(first) + power;
   return Decimal::from_parts(negative, static_cast<std::uint32_t>(std::stoul(sig)),
-                             static_cast<std::uint8_t>(e + 128));
+                             static_cast<std::uint8_t>(e + Decimal::kExponentBias));
 }
 
 }  // namespace simeq::test_support
