@@ -59,7 +59,8 @@ const Operands& operands() {
   static const Operands ops = [] {
     Operands o;
     const auto decimal = [](const bench::Operand& x) {
-      return Decimal::from_parts(x.negative, x.mantissa, static_cast<std::uint8_t>(x.power + 136));
+      return Decimal::from_parts(x.negative, x.mantissa,
+                                 static_cast<std::uint8_t>(x.power + Decimal::kMantissaBias));
     };
     const auto binary = [](const bench::Operand& x) {
       return (x.negative ? -1.0 : 1.0) * static_cast<double>(x.mantissa) * std::pow(10.0, x.power);

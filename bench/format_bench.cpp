@@ -30,7 +30,8 @@ std::array<simeq::Decimal, kValues> make_values() {
   for (simeq::Decimal& d : v) {
     state = state * 1664525u + 1013904223u;
     const std::uint32_t mantissa = 10000000u + (state >> 4) % 90000000u;
-    const auto exponent = static_cast<std::uint8_t>(128 - 2 + static_cast<int>(state % 7));
+    const auto exponent =
+        static_cast<std::uint8_t>(simeq::Decimal::kExponentBias - 2 + static_cast<int>(state % 7));
     d = simeq::Decimal::from_parts((state & 0x100) != 0, mantissa, exponent);
   }
   return v;
@@ -40,7 +41,7 @@ const std::array<simeq::Decimal, kValues> kDecimals = make_values();
 
 double to_double(const simeq::Decimal& d) {
   const double m = static_cast<double>(d.mantissa()) * 1e-8;
-  const double x = m * std::pow(10.0, d.exponent() - 128);
+  const double x = m * std::pow(10.0, d.exponent() - simeq::Decimal::kExponentBias);
   return d.negative() ? -x : x;
 }
 

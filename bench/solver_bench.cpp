@@ -53,7 +53,7 @@ const Problem& problem() {
 Decimal to_decimal(std::int64_t units) {
   if (units == 0) return Decimal{};
   std::uint64_t m = static_cast<std::uint64_t>(units < 0 ? -units : units);
-  int e = 136 - 8;                       // value = m x 10^(e - 136) once m has eight digits
+  int e = Decimal::kExponentBias;  // value = m x 10^(e - kMantissaBias) once m has eight digits
   while (m >= 100000000u) m /= 10, ++e;  // only zeros are dropped
   while (m < 10000000u) m *= 10, --e;
   return Decimal::from_parts(units < 0, static_cast<std::uint32_t>(m),

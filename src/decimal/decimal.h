@@ -1,15 +1,26 @@
 // Decimal: the one number type, an eight-digit decimal floating-point value.
 //
 // External form (six bytes): bytes 0-3 the packed-decimal mantissa d1..d8,
-// byte 4 the sign (0 plus, 1 minus), byte 5 the exponent, excess 128 (0 means
-// zero). The value is (-1)^sign x 0.d1d2...d8 x 10^(exponent - 128). Zero has
-// exactly one form, all six bytes 0; every other value is normalised (d1 != 0).
+// byte 4 the sign (0 plus, 1 minus), byte 5 the exponent, excess
+// kExponentBias (0 means zero). The value is
+// (-1)^sign x 0.d1d2...d8 x 10^(exponent - kExponentBias). Zero has exactly
+// one form, all six bytes 0; every other value is normalised (d1 != 0).
 //
-// The digits are held here as one binary whole number m (10^7 <= m < 10^8, or
-// 0), which keeps every operation to a few machine multiplications.
+// Notation used by the comments of the operations:
+//   m(x)  the mantissa of x read as an eight-digit whole number, d1 leading
+//         (10^7 <= m(x) < 10^8 for a non-zero x, 0 for zero);
+//   E(x)  the exponent byte of x, so x = +-m(x) x 10^(E(x) - kMantissaBias);
+//   L, S  the operands of an addition with the larger and the smaller
+//         exponent (E(L) >= E(S));
+//   W     m(S) aligned to L's last digit place: m(S) without its last
+//         E(L) - E(S) digits.
+//
+// The digits are held here as one binary whole number m(x), which keeps every
+// operation to a few machine multiplications.
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 namespace simeq {
@@ -18,21 +29,33 @@ class Decimal {
  public:
   using Bytes = std::array<std::uint8_t, 6>;
 
+  // The excess of the exponent byte: E(x) = kExponentBias + k for a value
+  // 0.d1..d8 x 10^k.
+  static constexpr int kExponentBias = 128;
+  static constexpr int kDigits = 8;
+  // The exponent byte at which the value is m(x) itself: 0.d1..d8 x 10^8.
+  static constexpr int kMantissaBias = kExponentBias + kDigits;
+  static constexpr std::uint32_t kMantissaMin = 10000000u;   // 10^7: d1 = 1
+  static constexpr std::uint32_t kMantissaEnd = 100000000u;  // 10^8: one digit too many
+  static constexpr int kExponentMax = 255;
+
   // Zero.
   constexpr Decimal() = default;
 
   // From the six-byte form. Bytes that break the invariants (a nibble above 9,
   // a sign byte other than 0 or 1, d1 = 0 with a non-zero exponent, a zero
   // exponent with any other byte set) are not accepted: std::invalid_argument.
-  static Decimal from_bytes(const Bytes& bytes);
+  [[nodiscard]] static Decimal from_bytes(const Bytes& bytes);
   // Whether from_bytes accepts these bytes.
-  static bool valid_bytes(const Bytes& bytes);
-  Bytes bytes() const;
+  [[nodiscard]] static bool valid_bytes(const Bytes& bytes);
+  [[nodiscard]] Bytes bytes() const;
 
   // From parts that already satisfy the invariants: `mantissa` is m(x), from
   // 10000000 to 99999999 (or 0 with exponent 0 for zero), `exponent` is E(x).
-  static constexpr Decimal from_parts(bool negative, std::uint32_t mantissa,
-                                      std::uint8_t exponent) {
+  [[nodiscard]] static constexpr Decimal from_parts(bool negative, std::uint32_t mantissa,
+                                                    std::uint8_t exponent) {
+    assert(mantissa == 0 || (mantissa >= kMantissaMin && mantissa < kMantissaEnd));
+    assert((mantissa == 0) == (exponent == 0));
     Decimal d;
     if (mantissa == 0 || exponent == 0) return d;
     d.mantissa_ = mantissa;
@@ -42,25 +65,26 @@ class Decimal {
   }
 
   // A whole number of at most eight digits, for constants such as 1 and 0.
-  static constexpr Decimal from_int(std::int32_t value) {
+  [[nodiscard]] static constexpr Decimal from_int(std::int32_t value) {
     if (value == 0) return Decimal{};
     const bool negative = value < 0;
     std::uint32_t m = negative ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(value))
                                : static_cast<std::uint32_t>(value);
-    std::uint8_t e = 136;
-    while (m < 10000000u) {
+    assert(m < kMantissaEnd);
+    std::uint8_t e = kMantissaBias;
+    while (m < kMantissaMin) {
       m *= 10;
       --e;
     }
     return from_parts(negative, m, e);
   }
 
-  // m(x): the eight digits as a whole number, d1 leading; 0 for zero.
-  constexpr std::uint32_t mantissa() const { return mantissa_; }
-  constexpr bool negative() const { return negative_; }
-  // E(x), the exponent byte; 0 for zero.
-  constexpr std::uint8_t exponent() const { return exponent_; }
-  constexpr bool is_zero() const { return exponent_ == 0; }
+  // m(x); 0 for zero.
+  [[nodiscard]] constexpr std::uint32_t mantissa() const { return mantissa_; }
+  [[nodiscard]] constexpr bool negative() const { return negative_; }
+  // E(x); 0 for zero.
+  [[nodiscard]] constexpr std::uint8_t exponent() const { return exponent_; }
+  [[nodiscard]] constexpr bool is_zero() const { return exponent_ == 0; }
 
   friend constexpr bool operator==(const Decimal&, const Decimal&) = default;
 
@@ -70,27 +94,35 @@ class Decimal {
   std::uint8_t exponent_ = 0;
 };
 
-// a + b, rounded to eight digits (no guard digit after cancellation). Fault 5 on overflow.
-inline Decimal add(const Decimal& a, const Decimal& b);
+// a + b, rounded to eight digits (no guard digit after cancellation).
+// RunFault::Overflow when the result needs an exponent above 255.
+[[nodiscard]] inline Decimal add(const Decimal& a, const Decimal& b);
 // a - b: add with b's sign inverted.
-inline Decimal subtract(const Decimal& a, const Decimal& b);
-// a x b, rounded half away from zero. Fault 5 on overflow; too small gives zero.
-inline Decimal multiply(const Decimal& a, const Decimal& b);
-// a / b, rounded half away from zero. Fault 6 for a zero b; fault 5 when the
-// first exponent exceeds 255, tested before the quotient digits are known.
-inline Decimal divide(const Decimal& a, const Decimal& b);
+[[nodiscard]] inline Decimal subtract(const Decimal& a, const Decimal& b);
+// a x b, rounded half away from zero. RunFault::Overflow when too large; too
+// small gives zero.
+[[nodiscard]] inline Decimal multiply(const Decimal& a, const Decimal& b);
+// a / b, rounded half away from zero. RunFault::DivideByZero for a zero b;
+// RunFault::Overflow when the first exponent exceeds 255, tested before the
+// quotient digits are known.
+[[nodiscard]] inline Decimal divide(const Decimal& a, const Decimal& b);
 // Negative, zero or positive as a is less than, equal to or greater than b.
-inline int compare(const Decimal& a, const Decimal& b);
+[[nodiscard]] inline int compare(const Decimal& a, const Decimal& b);
 // a with the sign made plus.
-inline Decimal abs_value(const Decimal& a);
-// a truncated toward zero. Fault 1 for a magnitude of 10^8 or more.
-inline Decimal to_integer(const Decimal& a);
-// The whole part of a as a machine integer, for subscripts. Fault 2 for a
-// negative value, one strictly between 0 and 1, or one of 100000 or more;
-// also for a whole part of 65536 to 99999, which the result cannot hold.
-inline std::uint16_t to_index(const Decimal& a);
+[[nodiscard]] inline Decimal abs_value(const Decimal& a);
+// a truncated toward zero. RunFault::IntegerOutOfRange for a magnitude of
+// 10^8 or more.
+[[nodiscard]] inline Decimal to_integer(const Decimal& a);
+// The whole part of a as a machine integer, for subscripts.
+// RunFault::ConvertFloatToInteger for a negative value, one strictly between
+// 0 and 1, or one of 100000 or more; also for a whole part of 65536 to 99999,
+// which the result cannot hold.
+[[nodiscard]] inline std::uint16_t to_index(const Decimal& a);
 // INTEGER addition: add, then to_integer.
-inline Decimal add_integer(const Decimal& a, const Decimal& b);
+[[nodiscard]] inline Decimal add_integer(const Decimal& a, const Decimal& b);
+// add(x, 1), the step of a counted loop, by the short way where the unit
+// lands inside x's eight digits: 7 + 1 gives 8, 99999999 + 1 gives 10^8.
+[[nodiscard]] inline Decimal add_one(const Decimal& x);
 
 }  // namespace simeq
 

@@ -23,9 +23,9 @@ int digit_count(Big c) {
   return n;
 }
 
-// m(x) x 10^(E(x) - 136): the value's coefficient and power of ten.
+// m(x) x 10^(E(x) - kMantissaBias): the value's coefficient and power of ten.
 int power_of(const Decimal& x) {
-  return x.exponent() - 136;
+  return x.exponent() - Decimal::kMantissaBias;
 }
 
 Outcome fault(RunFault f) {
@@ -36,11 +36,12 @@ Outcome value(Decimal d) {
 }
 
 // sign x c x 10^q rounded to eight digits. The value is written
-// 0.d1d2... x 10^(E - 128); an E of 0 or less before rounding gives zero.
+// 0.d1d2... x 10^(E - kExponentBias); an E of 0 or less before rounding
+// gives zero.
 Outcome round_exact(bool negative, Big c, int q) {
   if (c == 0) return value(Decimal{});
   const int n = digit_count(c);
-  int e = n + q + 128;
+  int e = n + q + Decimal::kExponentBias;
   if (e <= 0) return value(Decimal{});
   Big t;
   if (n > 8) {
@@ -113,7 +114,8 @@ Outcome divide(const Decimal& a, const Decimal& b) {
   if (a.is_zero()) return value(Decimal{});
   // Overflow is judged on the exponent a quotient digit of 1 or more would
   // need, before the digits are known.
-  if (a.exponent() - b.exponent() + 129 > 255) return fault(RunFault::Overflow);
+  if (a.exponent() - b.exponent() + Decimal::kExponentBias + 1 > 255)
+    return fault(RunFault::Overflow);
   // Twenty extra digits: the floor keeps every digit the rounding looks at,
   // and no tie can hide in the remainder, as the rounding unit is even.
   const Big c = Big{a.mantissa()} * pow10(20) / b.mantissa();

@@ -6,6 +6,7 @@
 // Included by decimal.h; not to be included on its own.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "runtime/run_fault.h"
@@ -14,21 +15,29 @@ namespace simeq {
 
 namespace decimal_detail {
 
-inline constexpr std::uint32_t kMantissaMin = 10000000u;   // 10^7: d1 = 1
-inline constexpr std::uint32_t kMantissaEnd = 100000000u;  // 10^8: one digit too many
-inline constexpr int kExponentMax = 255;
+inline constexpr std::uint32_t kMantissaMin = Decimal::kMantissaMin;
+inline constexpr std::uint32_t kMantissaEnd = Decimal::kMantissaEnd;
+inline constexpr int kExponentMax = Decimal::kExponentMax;
+inline constexpr int kBias = Decimal::kExponentBias;
 
 inline constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
                                              100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
 
-// n / 10^j by a multiply and a shift instead of a hardware division, for the
-// digit counts that vary at run time. With k = 28 + bit_width(10^j) and
-// M = floor(2^k / 10^j) + 1, (n * M) >> k is exact for every n < 2^27 (all
-// mantissas), and n * M stays below 2^57.
+// n x multiplier >> shift: a division by a power of ten (or, for the aligner
+// of d = 0, a multiplication by 10) without a hardware division.
 struct Reciprocal {
   std::uint64_t multiplier;
   unsigned shift;
+
+  constexpr std::uint32_t apply(std::uint32_t n) const {
+    assert(n < (std::uint32_t{1} << 27));
+    return static_cast<std::uint32_t>((n * multiplier) >> shift);
+  }
 };
+
+// n / 10^j for the digit counts that vary at run time. With
+// k = 28 + bit_width(10^j) and M = floor(2^k / 10^j) + 1, (n * M) >> k is
+// exact for every n < 2^27 (all mantissas), and n * M stays below 2^57.
 constexpr Reciprocal reciprocal(int j) {
   unsigned width = 0;
   for (std::uint32_t p = kPow10[j]; p != 0; p >>= 1) ++width;
@@ -41,13 +50,14 @@ inline constexpr Reciprocal kReciprocal10[9] = {reciprocal(0), reciprocal(1), re
 
 // n / 10^j for n < 2^27, 0 <= j <= 8.
 inline std::uint32_t div_pow10(std::uint32_t n, unsigned j) {
-  const Reciprocal& r = kReciprocal10[j];
-  return static_cast<std::uint32_t>((n * r.multiplier) >> r.shift);
+  assert(j <= 8);
+  return kReciprocal10[j].apply(n);
 }
 
 // The one place that turns a finished mantissa and exponent into a result:
-// above 255 is fault 5, 0 or less is the single zero.
+// above 255 is RunFault::Overflow, 0 or less is the single zero.
 inline Decimal finish(bool negative, std::uint32_t t, int e) {
+  assert(t >= kMantissaMin && t < kMantissaEnd);
   if (e > kExponentMax) raise_fault(RunFault::Overflow);
   if (e <= 0) return Decimal{};
   return Decimal::from_parts(negative, t, static_cast<std::uint8_t>(e));
@@ -65,6 +75,7 @@ inline std::uint32_t pick(bool c, std::uint32_t x, std::uint32_t y) {
 // the eighth digit (99999999 + 1) becomes 10000000 with the exponent raised.
 // Written without branches: r is as often 5 or more as not.
 inline void round_up(std::uint32_t& t, int& e, std::uint32_t r) {
+  assert(t >= kMantissaMin && t < kMantissaEnd && r <= 9);
   t += static_cast<std::uint32_t>(r >= 5);
   const bool carry = t == kMantissaEnd;
   t = pick(carry, kMantissaMin, t);
@@ -72,24 +83,18 @@ inline void round_up(std::uint32_t& t, int& e, std::uint32_t r) {
 }
 
 // m(S) moved right by d - 1 places (left by one for d = 0), so that its last
-// digit is the rounding digit and the rest is the aligned W. From d = 9 on
-// the result is 0: S no longer reaches L.
-struct Aligner {
-  std::uint64_t multiplier;
-  unsigned shift;
-};
-constexpr Aligner aligner(unsigned d) {
-  if (d == 0) return Aligner{std::uint64_t{10} << 29, 29};
-  const Reciprocal r = reciprocal(static_cast<int>(d) - 1);
-  return Aligner{r.multiplier, r.shift};
+// digit is the rounding digit and the rest is W. From d = 9 on the result is
+// 0: S no longer reaches L.
+constexpr Reciprocal aligner(unsigned d) {
+  if (d == 0) return Reciprocal{std::uint64_t{10} << 29, 29};
+  return reciprocal(static_cast<int>(d) - 1);
 }
-inline constexpr Aligner kAligners[10] = {aligner(0), aligner(1), aligner(2), aligner(3),
-                                          aligner(4), aligner(5), aligner(6), aligner(7),
-                                          aligner(8), aligner(9)};
+inline constexpr Reciprocal kAligners[10] = {aligner(0), aligner(1), aligner(2), aligner(3),
+                                             aligner(4), aligner(5), aligner(6), aligner(7),
+                                             aligner(8), aligner(9)};
 
 inline std::uint32_t align(std::uint32_t m, unsigned d) {
-  const Aligner& a = kAligners[d < 9 ? d : 9];
-  return static_cast<std::uint32_t>((m * a.multiplier) >> a.shift);
+  return kAligners[d < 9 ? d : 9].apply(m);
 }
 
 // A signed whole number in the order of the values: the bytes 5, 0, 1, 2, 3
@@ -171,7 +176,7 @@ inline Decimal multiply(const Decimal& a, const Decimal& b) {
   // One test for both underflows: an exponent of 0 or less before the 15-digit
   // correction stays so after it. It comes before any rounding carry could
   // lift the exponent again, so 0.10000001E-63 x 0.9999999E-64 gives zero.
-  int e = a.exponent() + b.exponent() - 128 - (fifteen ? 1 : 0);
+  int e = a.exponent() + b.exponent() - kBias - (fifteen ? 1 : 0);
   if (e <= 0) return Decimal{};
   // q is the first nine digits of the exact product: eight kept, one rounding.
   const std::uint64_t q6 = p / 1000000u;
@@ -185,7 +190,7 @@ inline Decimal divide(const Decimal& a, const Decimal& b) {
   using namespace decimal_detail;
   if (b.is_zero()) raise_fault(RunFault::DivideByZero);
   if (a.is_zero()) return Decimal{};
-  int e = a.exponent() - b.exponent() + 129;
+  int e = a.exponent() - b.exponent() + kBias + 1;
   // Tested before the first quotient digit is known, as the long division does.
   if (e > kExponentMax) raise_fault(RunFault::Overflow);
   if (e <= 0) return Decimal{};
@@ -213,8 +218,8 @@ inline Decimal abs_value(const Decimal& a) {
 
 inline Decimal to_integer(const Decimal& a) {
   using namespace decimal_detail;
-  if (a.exponent() < 129) return Decimal{};  // zero, or 0 < |a| < 1
-  const unsigned k = a.exponent() - 128u;
+  if (a.exponent() <= kBias) return Decimal{};  // zero, or 0 < |a| < 1
+  const auto k = static_cast<unsigned>(a.exponent() - kBias);
   if (k >= 9) raise_fault(RunFault::IntegerOutOfRange);
   const std::uint32_t kept = div_pow10(a.mantissa(), 8 - k) * kPow10[8 - k];
   return Decimal::from_parts(a.negative(), kept, a.exponent());
@@ -224,14 +229,14 @@ inline std::uint16_t to_index(const Decimal& a) {
   using namespace decimal_detail;
   // Subscripts are nearly always plus values from 1 to 99.99999: their whole
   // part is the first one or two digits, with no fault possible.
-  if (!a.negative() && static_cast<unsigned>(a.exponent() - 129) < 2) {
+  if (!a.negative() && static_cast<unsigned>(a.exponent() - (kBias + 1)) < 2) {
     const std::uint32_t two = a.mantissa() / 1000000u;  // d1 d2
-    return static_cast<std::uint16_t>(a.exponent() == 129 ? two / 10 : two);
+    return static_cast<std::uint16_t>(a.exponent() == kBias + 1 ? two / 10 : two);
   }
   if (a.negative()) raise_fault(RunFault::ConvertFloatToInteger);
   if (a.is_zero()) return 0;
-  if (a.exponent() <= 128) raise_fault(RunFault::ConvertFloatToInteger);
-  const unsigned k = a.exponent() - 128u;
+  if (a.exponent() <= kBias) raise_fault(RunFault::ConvertFloatToInteger);
+  const auto k = static_cast<unsigned>(a.exponent() - kBias);
   if (k >= 6) raise_fault(RunFault::ConvertFloatToInteger);
   const std::uint32_t whole = div_pow10(a.mantissa(), 8 - k);
   // 65536 to 99999 pass the digit test but do not fit the 16-bit result:
@@ -242,6 +247,20 @@ inline std::uint16_t to_index(const Decimal& a) {
 
 inline Decimal add_integer(const Decimal& a, const Decimal& b) {
   return to_integer(add(a, b));
+}
+
+inline Decimal add_one(const Decimal& x) {
+  using namespace decimal_detail;
+  // For a plus x from 1 to below 10^8 the unit sits at place E(x) - kBias of
+  // x's digits and aligns exactly, nothing falling off: the sum is m(x) plus
+  // that unit, as long as it keeps eight digits. Every other x, and a sum that
+  // gains a ninth digit, takes the full addition.
+  const auto place = static_cast<unsigned>(x.exponent() - (kBias + 1));
+  if (!x.negative() && place < 8) {
+    const std::uint32_t sum = x.mantissa() + kPow10[7 - place];
+    if (sum < kMantissaEnd) return Decimal::from_parts(false, sum, x.exponent());
+  }
+  return add(x, Decimal::from_int(1));
 }
 
 }  // namespace simeq

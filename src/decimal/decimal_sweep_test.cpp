@@ -193,6 +193,11 @@ class Sweep : public testing::Test {
     }
   }
 
+  void check_add_one(const Decimal& x) {
+    const Decimal one = Decimal::from_int(1);
+    expect_same("add_one", x, one, run([&] { return add_one(x); }), model::add(x, one));
+  }
+
   int failures_ = 0;
 };
 
@@ -204,6 +209,7 @@ TEST_F(Sweep, RandomAndTrapOperands) {
     check_pair(a, b);
     check_pair(b, a);
     check_conversions(a);
+    check_add_one(a);
   }
 }
 
@@ -221,6 +227,25 @@ TEST_F(Sweep, EveryExponentPair) {
       check_pair(a, Decimal::from_parts(source.below(2) == 0, source.mantissa(),
                                         static_cast<std::uint8_t>(eb)));
     }
+  }
+}
+
+// The short way of add_one ends where the unit would carry into a ninth
+// digit (9 + 1, 99999999 + 1) or falls below x's last place.
+TEST_F(Sweep, AddOneAtEveryExponent) {
+  OperandSource source(13);
+  check_add_one(Decimal{});
+  for (int e = 1; e <= 255; ++e) {
+    const auto exponent = static_cast<std::uint8_t>(e);
+    for (std::uint32_t unit = 1; unit < kMin * 10; unit *= 10) {
+      for (std::uint32_t m : {kMin * 10 - unit, kMin * 10 - unit - 1, kMin, kMin + unit}) {
+        if (m < kMin) continue;
+        check_add_one(Decimal::from_parts(false, m, exponent));
+        check_add_one(Decimal::from_parts(true, m, exponent));
+      }
+    }
+    for (int i = 0; i < 50; ++i)
+      check_add_one(Decimal::from_parts(source.below(2) == 0, source.mantissa(), exponent));
   }
 }
 

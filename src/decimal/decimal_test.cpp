@@ -95,7 +95,7 @@ TEST(DecimalBytes, MalformedBytesAreRefused) {
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line << ": " << row.bytes);
     EXPECT_FALSE(Decimal::valid_bytes(hex(row.bytes)));
-    EXPECT_THROW(Decimal::from_bytes(hex(row.bytes)), std::invalid_argument);
+    EXPECT_THROW((void)Decimal::from_bytes(hex(row.bytes)), std::invalid_argument);
   }
 }
 
@@ -260,25 +260,25 @@ TEST(DecimalFaults, OperationsRaiseTheirFaults) {
     std::function<void()> operation;
     int fault;
   } rows[] = {
-      {__LINE__, [] { divide(dec("5"), dec("0")); }, 6},
-      {__LINE__, [] { divide(dec("0"), dec("0")); }, 6},
-      {__LINE__, [] { add(dec("9.9999999E+126"), dec("9.9999999E+126")); }, 5},
-      {__LINE__, [] { subtract(dec("-9.9999999E+126"), dec("9.9999999E+126")); }, 5},
-      {__LINE__, [] { add(dec("9.9999999E+126"), dec("0.5E+119")); }, 5},
-      {__LINE__, [] { multiply(dec("1.0E+64"), dec("1.0E+63")); }, 5},
-      {__LINE__, [] { multiply(dec("9.9999999E+126"), dec("1.0000001")); }, 5},
-      {__LINE__, [] { divide(dec("0.5E+127"), dec("0.6")); }, 5},
-      {__LINE__, [] { divide(dec("1.0E+126"), dec("1.0E-2")); }, 5},
-      {__LINE__, [] { to_integer(dec("100000000")); }, 1},
-      {__LINE__, [] { to_integer(dec("-100000000")); }, 1},
-      {__LINE__, [] { to_integer(dec("9.9999999E+126")); }, 1},
-      {__LINE__, [] { add_integer(dec("99999999"), dec("1")); }, 1},
-      {__LINE__, [] { to_index(dec("0.5")); }, 2},
-      {__LINE__, [] { to_index(dec("-1")); }, 2},
-      {__LINE__, [] { to_index(dec("-0.5")); }, 2},
-      {__LINE__, [] { to_index(dec("100000")); }, 2},
-      {__LINE__, [] { to_index(dec("65536")); }, 2},
-      {__LINE__, [] { to_index(dec("99999.9")); }, 2},
+      {__LINE__, [] { (void)divide(dec("5"), dec("0")); }, 6},
+      {__LINE__, [] { (void)divide(dec("0"), dec("0")); }, 6},
+      {__LINE__, [] { (void)add(dec("9.9999999E+126"), dec("9.9999999E+126")); }, 5},
+      {__LINE__, [] { (void)subtract(dec("-9.9999999E+126"), dec("9.9999999E+126")); }, 5},
+      {__LINE__, [] { (void)add(dec("9.9999999E+126"), dec("0.5E+119")); }, 5},
+      {__LINE__, [] { (void)multiply(dec("1.0E+64"), dec("1.0E+63")); }, 5},
+      {__LINE__, [] { (void)multiply(dec("9.9999999E+126"), dec("1.0000001")); }, 5},
+      {__LINE__, [] { (void)divide(dec("0.5E+127"), dec("0.6")); }, 5},
+      {__LINE__, [] { (void)divide(dec("1.0E+126"), dec("1.0E-2")); }, 5},
+      {__LINE__, [] { (void)to_integer(dec("100000000")); }, 1},
+      {__LINE__, [] { (void)to_integer(dec("-100000000")); }, 1},
+      {__LINE__, [] { (void)to_integer(dec("9.9999999E+126")); }, 1},
+      {__LINE__, [] { (void)add_integer(dec("99999999"), dec("1")); }, 1},
+      {__LINE__, [] { (void)to_index(dec("0.5")); }, 2},
+      {__LINE__, [] { (void)to_index(dec("-1")); }, 2},
+      {__LINE__, [] { (void)to_index(dec("-0.5")); }, 2},
+      {__LINE__, [] { (void)to_index(dec("100000")); }, 2},
+      {__LINE__, [] { (void)to_index(dec("65536")); }, 2},
+      {__LINE__, [] { (void)to_index(dec("99999.9")); }, 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "line " << row.line);

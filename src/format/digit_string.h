@@ -13,7 +13,7 @@ namespace simeq {
 class DigitString {
  public:
   explicit DigitString(const Decimal& v)
-      : exponent_(v.is_zero() ? 0 : v.exponent() - 128),
+      : exponent_(v.is_zero() ? 0 : v.exponent() - Decimal::kExponentBias),
         negative_(v.negative()),
         zero_(v.is_zero()) {
     std::uint32_t m = v.mantissa();

@@ -114,7 +114,8 @@ Decimal scan_number(Console& con, InputState& state, ValueKind kind) {
     if (e < -kExponentLimit || e > kExponentLimit) raise_fault(RunFault::InputError);
     std::uint32_t m = v.digits;
     for (int i = v.significant; i < kSignificantDigits; ++i) m *= 10;
-    value = Decimal::from_parts(v.negative, m, static_cast<std::uint8_t>(e + 128));
+    value =
+        Decimal::from_parts(v.negative, m, static_cast<std::uint8_t>(e + Decimal::kExponentBias));
   }
 
   if (v.end != ',' && v.end != kLineEnd) raise_fault(RunFault::IllegalCharacter);

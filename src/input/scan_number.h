@@ -17,6 +17,6 @@ namespace simeq {
 // the line end, then, for an INTEGER, ILLEGAL CHARACTER for a point or
 // exponent and INPUT ERROR for 10^8 or more.
 // Example: "12.5E-1" gives 0.12500000 x 10^1 (1.25).
-Decimal scan_number(Console& con, InputState& state, ValueKind kind);
+[[nodiscard]] Decimal scan_number(Console& con, InputState& state, ValueKind kind);
 
 }  // namespace simeq

@@ -24,7 +24,10 @@ void write_fault_report(RunContext& ctx, RunFault fault) {
     console_put_text(con, "H");
   }
   console_put_text(con, kTwoLineEnds);
-  // The template's "is" became "was"; its "????" stays until a line is marked.
+  // The run-position line is the fixed text
+  // "Pgm  is executing line ???? in routine ??????" with its fifth and sixth
+  // characters made "wa"; the line number takes the place of "????" once a
+  // line has been marked, and the unit's six characters that of "??????".
   console_put_text(con, "Pgm was executing line ");
   if (ctx.position.line) {
     std::array<char, 4> digits{};

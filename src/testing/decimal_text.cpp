@@ -38,12 +38,12 @@ Decimal dec(std::string_view text) {
   int exponent = 0;
   if (i < text.size()) exponent = std::stoi(std::string(text.substr(i + 1)));
   if (m == 0) return Decimal{};
-  // m x 10^point_shift x 10^exponent; widen m to eight digits, 0.m x 10^(e - 128).
+  // m x 10^point_shift x 10^exponent; widen m to eight digits, 0.m x 10^(e - bias).
   for (; digits < 8; ++digits) {
     m *= 10;
     --point_shift;
   }
-  const int e = point_shift + exponent + 8 + 128;
+  const int e = point_shift + exponent + Decimal::kMantissaBias;
   if (e < 1 || e > 255) throw refuse();
   return Decimal::from_parts(negative, m, static_cast<std::uint8_t>(e));
 }
