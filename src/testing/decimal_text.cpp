@@ -38,7 +38,7 @@ Decimal dec(std::string_view text) {
   int exponent = 0;
   if (i < text.size()) exponent = std::stoi(std::string(text.substr(i + 1)));
   if (m == 0) return Decimal{};
-  // m x 10^point_shift x 10^exponent; widen m to eight digits, 0.m x 10^(e - bias).
+  // m x 10^point_shift x 10^exponent; widen m to eight digits, m x 10^(e - kMantissaBias).
   for (; digits < 8; ++digits) {
     m *= 10;
     --point_shift;
