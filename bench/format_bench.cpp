@@ -14,7 +14,7 @@
 #include "format/field_layout.h"
 #include "format/output_record.h"
 #include "format/write_list.h"
-#include "input/io_list.h"
+#include "io/io_list.h"
 #include "runtime/console.h"
 #include "runtime/run_context.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "decimal/decimal.h"
-#include "input/io_list.h"
 #include "input/read_list.h"
+#include "io/io_list.h"
 #include "runtime/console.h"
 #include "runtime/run_context.h"
 #include "runtime/run_fault.h"

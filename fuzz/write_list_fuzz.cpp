@@ -13,7 +13,7 @@
 
 #include "decimal/decimal.h"
 #include "format/write_list.h"
-#include "input/io_list.h"
+#include "io/io_list.h"
 #include "runtime/console.h"
 #include "runtime/run_context.h"
 #include "runtime/run_fault.h"

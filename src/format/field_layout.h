@@ -5,7 +5,7 @@
 
 #include "format/edit_descriptor.h"
 #include "format/output_record.h"
-#include "input/io_list.h"
+#include "io/io_list.h"
 
 namespace simeq {
 

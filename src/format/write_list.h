@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "input/io_list.h"
+#include "io/io_list.h"
 #include "runtime/run_context.h"
 
 namespace simeq {

@@ -4,7 +4,7 @@
 // dropped when the list ends; the next statement starts on a new line.
 #pragma once
 
-#include "input/io_list.h"
+#include "io/io_list.h"
 #include "runtime/run_context.h"
 
 namespace simeq {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "decimal/decimal.h"
-#include "input/io_list.h"
 #include "input/next_input_char.h"
+#include "io/io_list.h"
 #include "runtime/console.h"
 
 namespace simeq {

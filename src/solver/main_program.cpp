@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "format/write_list.h"
-#include "input/io_list.h"
 #include "input/read_list.h"
+#include "io/io_list.h"
 #include "solver/counted_loop.h"
 
 namespace simeq {

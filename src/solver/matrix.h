@@ -5,13 +5,11 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "decimal/decimal.h"
-#include "input/io_list.h"
+#include "io/array_view.h"
 #include "runtime/run_context.h"
-#include "runtime/run_fault.h"
 #include "solver/call_site.h"
 
 namespace simeq {
@@ -27,10 +25,7 @@ class Matrix {
     at(ctx, row_site);
     const std::uint16_t row = to_index(i);
     at(ctx, static_cast<CallSite>(static_cast<std::uint16_t>(row_site) + 1));
-    const std::uint16_t column = to_index(j);
-    if (row < 1 || row > kRows || column < 1 || column > kColumns)
-      raise_fault(RunFault::ConvertFloatToInteger);
-    return cells_[(row - 1) + static_cast<std::size_t>(column - 1) * kRows];
+    return view().element(row, to_index(j));
   }
 
   // For the input and output lists, which resolve their elements themselves.

@@ -1,4 +1,4 @@
-#include "input/io_list.h"
+#include "io/io_list.h"
 
 #include "runtime/console_abort.h"
 #include "runtime/run_fault.h"
@@ -8,10 +8,7 @@ namespace simeq {
 Decimal& Target::resolve() const {
   if (variable != nullptr) return *variable;
   const std::uint16_t i = to_index(*row);
-  const std::uint16_t j = to_index(*column);
-  if (i < 1 || i > array.rows || j < 1 || j > array.columns)
-    raise_fault(RunFault::ConvertFloatToInteger);
-  return array.data[(i - 1) + static_cast<std::size_t>(j - 1) * array.rows];
+  return array.element(i, to_index(*column));
 }
 
 namespace {

@@ -8,19 +8,12 @@
 #include <string_view>
 
 #include "decimal/decimal.h"
+#include "io/array_view.h"
 #include "runtime/console.h"
 
 namespace simeq {
 
 enum class ValueKind : std::uint8_t { Integer, Real };
-
-// A two-dimensional array of Decimal stored by columns, subscripts from 1:
-// element (i, j) is data[(i - 1) + (j - 1) * rows].
-struct ArrayView {
-  Decimal* data = nullptr;
-  std::uint16_t rows = 0;
-  std::uint16_t columns = 0;
-};
 
 // Where a value goes to (input) or comes from (output): a variable, or an
 // array element whose subscripts are read when the item is reached.
@@ -35,9 +28,8 @@ struct Target {
     return Target{nullptr, a, &i, &j};
   }
 
-  // The storage the target names now. Subscripts pass through to_index; one
-  // outside the array raises CONVERT FLOAT TO INTEGER, so nothing outside is
-  // ever touched.
+  // The storage the target names now. Subscripts pass through to_index, then
+  // ArrayView::element, which keeps every access inside the array.
   Decimal& resolve() const;
 };
 
