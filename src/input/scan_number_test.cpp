@@ -25,6 +25,15 @@ constexpr std::string_view kPrompt = "VALUE? ";
 constexpr auto kIllegal = RunFault::IllegalCharacter;
 constexpr auto kInputError = RunFault::InputError;
 
+// prefix, n copies of c, suffix. Built by appending: GCC 12 warns falsely
+// (-Wrestrict inside the library) on "x" + std::string(n, c) + "y".
+std::string repeated(std::string_view prefix, std::size_t n, char c, std::string_view suffix) {
+  std::string s(prefix);
+  s.append(n, c);
+  s.append(suffix);
+  return s;
+}
+
 struct Case {
   int line;
   std::string typed;  // \r is Enter
@@ -150,14 +159,14 @@ TEST(ScanNumberTest, PivotLimitAsReal) {
       {__LINE__, "1E127X\r", {}, kInputError},  // E before the end character
       {__LINE__, "1E200X\r", {}, kInputError},
       // Counts far beyond eight digits, up to a full line.
-      {__LINE__, "1" + std::string(126, '0') + "\r", dec("1.0E126")},
-      {__LINE__, std::string(127, '9') + "\r", dec("9.9999999E126")},
-      {__LINE__, std::string(128, '9') + "\r", {}, kInputError},
-      {__LINE__, std::string(249, '9') + "\r", {}, kInputError},
-      {__LINE__, "." + std::string(248, '0') + "\r", dec("0")},
-      {__LINE__, "." + std::string(127, '0') + "1\r", dec("1.0E-128")},
-      {__LINE__, "." + std::string(128, '0') + "1\r", {}, kInputError},
-      {__LINE__, "." + std::string(126, '0') + "1E-1\r", dec("1.0E-128")},
+      {__LINE__, repeated("1", 126, '0', "\r"), dec("1.0E126")},
+      {__LINE__, repeated("", 127, '9', "\r"), dec("9.9999999E126")},
+      {__LINE__, repeated("", 128, '9', "\r"), {}, kInputError},
+      {__LINE__, repeated("", 249, '9', "\r"), {}, kInputError},
+      {__LINE__, repeated(".", 248, '0', "\r"), dec("0")},
+      {__LINE__, repeated(".", 127, '0', "1\r"), dec("1.0E-128")},
+      {__LINE__, repeated(".", 128, '0', "1\r"), {}, kInputError},
+      {__LINE__, repeated(".", 126, '0', "1E-1\r"), dec("1.0E-128")},
   };
   check_cases(ValueKind::Real, std::begin(cases), std::end(cases));
 }
