@@ -10,9 +10,6 @@ namespace {
   raise_fault(RunFault::IllegalFormat);
 }
 
-constexpr char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 constexpr bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -59,7 +56,7 @@ void FormatReader::open_group() {
   if (depth_ == kMaxDepth) illegal();
   const std::uint8_t passes = count_ > 0 ? count_ : 1;
   count_ = 0;
-  groups_[static_cast<std::size_t>(depth_)] = Group{pos_, passes, passes};
+  groups_[static_cast<std::size_t>(depth_)] = Group{pos_, passes};
   if (depth_ == 1) {
     remembered_ = groups_[1];
     has_remembered_ = true;
@@ -89,7 +86,6 @@ bool FormatReader::close_group() {
 }
 
 EditDescriptor FormatReader::next_descriptor() {
-  if (literal_open_) read_literal(nullptr);
   if (repeats_left_ > 0) {
     --repeats_left_;
     return last_;
@@ -97,11 +93,11 @@ EditDescriptor FormatReader::next_descriptor() {
   if (depth_ == 0) {
     skip_blanks();
     if (take() != '(') illegal();
-    groups_[0] = Group{pos_, 0, 0};
+    groups_[0] = Group{pos_, 0};
     depth_ = 1;
   }
   for (;;) {
-    const char c = upper(take());
+    const char c = ascii_upper(take());
     switch (c) {
       case ' ':
       case ',':
@@ -120,8 +116,8 @@ EditDescriptor FormatReader::next_descriptor() {
         count_ = read_number();
         break;
       case 'Z':
-        record_->suppress_line_end();
-        break;
+        // Z leaves a pending count to what follows it.
+        return EditDescriptor{EditLetter::Z, 1, 0, false};
       case '(':
         open_group();
         break;
@@ -131,8 +127,7 @@ EditDescriptor FormatReader::next_descriptor() {
       case '\'':
         // A count in front of a literal has no meaning; it is dropped.
         count_ = 0;
-        literal_open_ = true;
-        return EditDescriptor{EditLetter::Literal, 1, 0, false};
+        return EditDescriptor{EditLetter::Literal, 1, 0, false, read_literal()};
       case 'F':
       case 'E':
       case 'D':
@@ -162,22 +157,20 @@ EditDescriptor FormatReader::next_descriptor() {
   }
 }
 
-// Literal text: '' is one apostrophe, && one ampersand, &c the control
-// character of c (c upper-cased, bit 64 cleared); &' is malformed.
-void FormatReader::read_literal(OutputRecord* sink) {
-  literal_open_ = false;
+// The text up to the closing apostrophe, which is passed over: '' stands for
+// one apostrophe and & takes the character after it, which must not be one.
+LiteralText FormatReader::read_literal() {
+  const std::size_t start = pos_;
   for (;;) {
-    char c = take();
+    const char c = take();
     if (c == '\'') {
-      if (pos_ >= text_.size() || text_[pos_] != '\'') return;
+      if (pos_ >= text_.size() || text_[pos_] != '\'') break;
       ++pos_;
     } else if (c == '&') {
-      c = take();
-      if (c == '\'') illegal();
-      if (c != '&') c = static_cast<char>(static_cast<unsigned char>(upper(c)) & ~64u);
+      if (take() == '\'') illegal();
     }
-    if (sink != nullptr) sink->put_char(c);
   }
+  return LiteralText(text_.substr(start, pos_ - 1 - start));
 }
 
 }  // namespace simeq

@@ -1,7 +1,29 @@
 // FormatReader: reads a format text afresh for one output statement and hands
 // out its edit descriptors one at a time, expanding repeat counts and groups
 // and starting the text over when it is used up. A malformed text raises
-// ILLEGAL FORMAT STATEMENT at the point where it is read, never earlier.
+// ILLEGAL FORMAT STATEMENT at the point where it is read, never earlier. The
+// reader only reads: what a descriptor puts into a record is the writer's.
+//
+// The text, read one element per step; outside literals blanks are skipped
+// (inside numbers too) and letters may be of either case:
+//
+//   format      ::= "(" element* ")"          -- nothing after it is read
+//   element     ::= count | "," | "Z" | group | descriptor | literal
+//   count       ::= number                    -- for the next group or descriptor
+//   group       ::= "(" element* ")"          -- 4 levels deep at most, format included
+//   descriptor  ::= real_field | plain_field | "X" | "/"
+//   real_field  ::= ("F" | "E" | "D" | "G") width "." digit*
+//   plain_field ::= ("I" | "T" | "A" | "L" | "K") width
+//   width       ::= number                    -- 1 to 255
+//   number      ::= digit+                    -- 0 to 255
+//   literal     ::= "'" (other | "''" | "&&" | "&" other)* "'"
+//   other       ::= any character but "'"
+//
+// A count before a comma or Z waits for what follows them; one before a
+// literal is dropped; a count of 0 is none. When the closing ")" of the format
+// is reached, a slash marked end_of_format is handed out and reading starts
+// over just after the "(" of the last group opened directly inside the
+// outermost pair, with all its passes, or else just after the outermost "(".
 #pragma once
 
 #include <array>
@@ -10,7 +32,6 @@
 #include <string_view>
 
 #include "format/edit_descriptor.h"
-#include "format/output_record.h"
 
 namespace simeq {
 
@@ -19,20 +40,14 @@ class FormatReader {
   // Parentheses nest at most this deep, the outermost pair included.
   static constexpr int kMaxDepth = 4;
 
-  // Z in the text marks `record`, and literals are placed into it.
-  FormatReader(std::string_view text, OutputRecord& record) : text_(text), record_(&record) {}
+  explicit FormatReader(std::string_view text) : text_(text) {}
 
   EditDescriptor next_descriptor();
-
-  // Places the text of the literal just handed out into the record and moves
-  // past its closing apostrophe.
-  void place_literal() { read_literal(record_); }
 
  private:
   struct Group {
     std::size_t start = 0;  // just after the left parenthesis
     std::uint8_t passes_left = 0;
-    std::uint8_t passes_written = 0;
   };
 
   char take();
@@ -42,10 +57,9 @@ class FormatReader {
   EditDescriptor hand_out(EditDescriptor d);
   void open_group();
   bool close_group();  // true when the outermost pair closed
-  void read_literal(OutputRecord* sink);
+  LiteralText read_literal();
 
   std::string_view text_;
-  OutputRecord* record_;
   std::size_t pos_ = 0;
   std::uint8_t count_ = 0;  // pending repeat count; 0 for none
   EditDescriptor last_{};
@@ -54,7 +68,6 @@ class FormatReader {
   int depth_ = 0;
   Group remembered_{};
   bool has_remembered_ = false;
-  bool literal_open_ = false;
 };
 
 }  // namespace simeq

@@ -12,23 +12,25 @@ namespace simeq {
 namespace {
 
 // The first `count` descriptors of `text`, written compactly: F13.7, I2, X3,
-// / for a slash, | for the end-of-format slash, 'text' for a placed literal
-// (as placed, control characters included), ! where the reader faulted.
+// / for a slash, | for the end-of-format slash, Z, 'text' for a literal (its
+// characters as placed, control characters included), ! where the reader
+// faulted.
 std::string trace(std::string_view text, int count) {
-  OutputRecord rec;
-  FormatReader reader(text, rec);
+  FormatReader reader(text);
   std::string out;
   try {
     for (int i = 0; i < count; ++i) {
       if (!out.empty()) out += ' ';
       const EditDescriptor d = reader.next_descriptor();
       switch (d.letter) {
-        case EditLetter::Literal: {
-          const std::size_t before = rec.text().size();
-          reader.place_literal();
-          out += "'" + std::string(rec.text().substr(before)) + "'";
+        case EditLetter::Literal:
+          out += '\'';
+          for (char c : d.text) out += c;
+          out += '\'';
           break;
-        }
+        case EditLetter::Z:
+          out += 'Z';
+          break;
         case EditLetter::Slash:
           out += d.end_of_format ? "|" : "/";
           break;
@@ -86,8 +88,9 @@ TEST(FormatReader, HandsOutDescriptorSequences) {
       // Four levels, the outermost pair included.
       {__LINE__, "((((I1))))", 4, "I1 | I1 |"},
       {__LINE__, "(2(3(I1)))", 8, "I1 I1 I1 I1 I1 I1 | I1"},
-      // Z is no descriptor.
-      {__LINE__, "(Z,I1)", 2, "I1 |"},
+      // Z is a descriptor of its own; a count before it waits for what follows.
+      {__LINE__, "(Z,I1)", 3, "Z I1 |"},
+      {__LINE__, "(2Z,I1,z)", 5, "Z I1 I1 Z |"},
       // Nothing after the outermost right parenthesis is read.
       {__LINE__, "(I1)Q", 3, "I1 | I1"},
       // Literals: '' and && place one character; &c a control character.
@@ -145,21 +148,12 @@ TEST(FormatReader, MalformedTextFaultsWhereItIsRead) {
   }
 }
 
-TEST(FormatReader, ZMarksTheCurrentRecord) {
-  OutputRecord rec;
-  FormatReader reader("(I1,Z,I2)", rec);
-  reader.next_descriptor();
-  EXPECT_FALSE(rec.line_end_suppressed());
-  reader.next_descriptor();
-  EXPECT_TRUE(rec.line_end_suppressed());
-}
-
-TEST(FormatReader, LiteralNotPlacedIsSkipped) {
-  OutputRecord rec;
-  FormatReader reader("('I9(',I1)", rec);
-  EXPECT_EQ(reader.next_descriptor().letter, EditLetter::Literal);
+TEST(FormatReader, LiteralCarriesItsTextAsWritten) {
+  FormatReader reader("('I9(',I1,'A''&g')");
+  EXPECT_EQ(reader.next_descriptor(),
+            (EditDescriptor{EditLetter::Literal, 1, 0, false, LiteralText("I9(")}));
   EXPECT_EQ(reader.next_descriptor(), (EditDescriptor{EditLetter::I, 1, 0, false}));
-  EXPECT_EQ(rec.text(), "");
+  EXPECT_EQ(reader.next_descriptor().text.written(), "A''&g");
 }
 
 }  // namespace

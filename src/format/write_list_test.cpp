@@ -103,6 +103,8 @@ TEST_F(WriteList, WholeStatements) {
       {__LINE__, "(I1,2/,3X,I1)", {{"1", kInt}, {"2", kInt}}, "1\r\n\r\n   2\r\n"},
       // Z: the record goes out without its line end; the next one follows on.
       {__LINE__, "('A',Z/'B')", {}, "AB\r\n"},
+      {__LINE__, "(I1,Z,I2)", {{"1", kInt}, {"2", kInt}}, "1 2"},
+      {__LINE__, "(I1,2Z,I2)", {{"1", kInt}, {"2", kInt}, {"3", kInt}}, "1 2 3"},
       // Literals with quotes, ampersands and control characters.
       {__LINE__, "('IT''S &&&G')", {}, "IT'S &\a\r\n"},
       // G follows the kind of the value.
