@@ -15,11 +15,18 @@ struct ArrayView {
   std::uint16_t rows = 0;
   std::uint16_t columns = 0;
 
-  // Element (i, j), which follows (i - 1, j) in storage. A subscript outside
-  // the array raises CONVERT FLOAT TO INTEGER, so nothing outside is touched.
   Decimal& element(std::uint16_t i, std::uint16_t j) const {
+    return data[offset(rows, columns, i, j)];
+  }
+
+  // Where element (i, j) of an array of that shape lies: it follows (i - 1, j).
+  // A subscript outside the array raises CONVERT FLOAT TO INTEGER, so nothing
+  // outside is ever touched. For storage of a fixed shape (the solver's
+  // matrix), which indexes its own cells with it.
+  static std::size_t offset(std::uint16_t rows, std::uint16_t columns, std::uint16_t i,
+                            std::uint16_t j) {
     if (i < 1 || i > rows || j < 1 || j > columns) raise_fault(RunFault::ConvertFloatToInteger);
-    return data[(i - 1) + static_cast<std::size_t>(j - 1) * rows];
+    return (i - 1) + static_cast<std::size_t>(j - 1) * rows;
   }
 };
 

@@ -25,7 +25,7 @@ class Matrix {
     at(ctx, row_site);
     const std::uint16_t row = to_index(i);
     at(ctx, static_cast<CallSite>(static_cast<std::uint16_t>(row_site) + 1));
-    return view().element(row, to_index(j));
+    return cells_[ArrayView::offset(kRows, kColumns, row, to_index(j))];
   }
 
   // For the input and output lists, which resolve their elements themselves.
