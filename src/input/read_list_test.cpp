@@ -16,12 +16,14 @@
 #include "runtime/stream_console.h"
 #include "testing/decimal_text.h"
 #include "testing/memory_console.h"
+#include "testing/test_pipe.h"
 #include "testing/typing.h"
 
 namespace simeq {
 namespace {
 
 using test_support::dec;
+using test_support::open_test_pipe;
 using typing::echo_of;
 using typing::type_lines;
 
@@ -242,8 +244,8 @@ TEST(ReadListTest, GroupStepsItsControlPastTheLimit) {
 // without its end still counts; after it comes the end of input.
 TEST(ReadListTest, StreamConsoleLineEnds) {
   int in[2], out[2];
-  ASSERT_EQ(::pipe(in), 0);
-  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(open_test_pipe(in), 0);
+  ASSERT_EQ(open_test_pipe(out), 0);
   const std::string input = "1,2\n3 4\r5\r\n6";
   ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   ::close(in[1]);

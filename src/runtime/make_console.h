@@ -1,5 +1,6 @@
-// The choice of console at start-up. Each platform has its own definition in
-// a file of its own.
+// The start-up of the console: the standard streams made ready, and the
+// choice of console. Each platform has its own definitions in a file of its
+// own.
 #pragma once
 
 #include <memory>
@@ -8,8 +9,13 @@
 
 namespace simeq {
 
-// The console for this run: terminal mode when `in_fd` is a terminal that
-// takes raw mode, stream mode otherwise.
+// Makes standard input and output ready before anything is read or written:
+// output that cannot be written shows up as a failed write (no signal ends
+// the run silently), and no byte is translated on its way.
+void prepare_standard_streams();
+
+// The console for this run: terminal mode when `in_fd` is a terminal (a Unix
+// terminal, or a Windows console) that takes raw mode, stream mode otherwise.
 std::unique_ptr<Console> make_console(int in_fd, int out_fd);
 
 }  // namespace simeq

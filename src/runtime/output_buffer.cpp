@@ -1,8 +1,5 @@
 #include "runtime/output_buffer.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,36 +9,6 @@
 #include "runtime/fault_report.h"
 
 namespace simeq {
-
-namespace {
-
-// Waits until `fd` takes more output. False when the wait itself fails; a
-// hang-up or error shows in the write that follows.
-bool wait_writable(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  for (;;) {
-    if (::poll(&p, 1, -1) >= 0) return true;
-    if (errno != EINTR) return false;
-  }
-}
-
-}  // namespace
-
-int write_all(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wait_writable(fd)) continue;
-      return errno;
-    }
-    if (n <= 0) return n < 0 ? errno : EIO;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
-}
 
 void exit_unwritable(int err) {
   std::fprintf(stderr, "simeq: cannot write standard output: %s\n", std::strerror(err));

@@ -37,9 +37,9 @@ class OutputBuffer {
   std::size_t len_ = 0;
 };
 
-// Writes all of `data` to `fd`, retrying on EINTR and waiting with poll while
-// the descriptor is non-blocking and full. Returns 0, or the error of the
-// write that could not be done.
+// Writes all of `data` to `fd`, waiting while a descriptor left non-blocking
+// is full. Returns 0, or the error (an errno value) of the write that could
+// not be done. Each platform has its own, in a file of its own.
 int write_all(int fd, const void* data, std::size_t size);
 // Ends the run at once when output cannot be written: kFaultExitStatus and
 // one line on standard error naming `err`.

@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
+
+#include "runtime/make_console.h"
+#include "testing/test_pipe.h"
 
 namespace simeq {
 namespace {
+
+using test_support::open_test_pipe;
 
 // A pipe holding `input`, closed for writing, so reads see end of input.
 class PipeInput {
  public:
   explicit PipeInput(const std::string& input) {
-    EXPECT_EQ(::pipe(fds_), 0);
+    EXPECT_EQ(open_test_pipe(fds_), 0);
     EXPECT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     ::close(fds_[1]);
   }
@@ -63,7 +67,7 @@ TEST(StreamConsoleTest, NeverReportsAWaitingKey) {
 
 TEST(StreamConsoleTest, WritesBytesUnchangedWhenFlushed) {
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(open_test_pipe(fds), 0);
   {
     StreamConsole con(STDIN_FILENO, fds[1]);
     const std::string bytes("\r\n\x03\x1b\xff\0x", 7);
@@ -81,9 +85,9 @@ TEST(StreamConsoleDeathTest, ClosedOutputEndsRunWith255) {
   EXPECT_EXIT(
       {
         int fds[2];
-        if (::pipe(fds) != 0) std::_Exit(1);
+        if (open_test_pipe(fds) != 0) std::_Exit(1);
         ::close(fds[0]);
-        std::signal(SIGPIPE, SIG_IGN);
+        prepare_standard_streams();
         StreamConsole con(STDIN_FILENO, fds[1]);
         con.write_byte('x');
         con.flush();

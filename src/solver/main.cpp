@@ -3,7 +3,6 @@
 // the fault that ends every run into its report and exit status 255.
 #include <unistd.h>
 
-#include <csignal>
 #include <memory>
 #include <string_view>
 
@@ -45,8 +44,7 @@ int print(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed pipe must show up as a failed write, not kill the run silently.
-  std::signal(SIGPIPE, SIG_IGN);
+  simeq::prepare_standard_streams();
 
   const std::string_view argument = argc > 1 ? argv[1] : "";
   if (argument == "--help") return print(kUsage);

@@ -1,0 +1,24 @@
+// The console on Windows: a console window in raw mode, or a stream.
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+
+#include "runtime/make_console.h"
+#include "runtime/stream_console.h"
+
+namespace simeq {
+
+void prepare_standard_streams() {
+  // Text mode would add a CR before every LF written and take CRs out of the
+  // input: the screen bytes already end their lines with CR LF, and the
+  // stream console reads line ends itself. A broken pipe is a failed write
+  // here anyway.
+  ::_setmode(::_fileno(stdin), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
+std::unique_ptr<Console> make_console(int in_fd, int out_fd) {
+  return std::make_unique<StreamConsole>(in_fd, out_fd);
+}
+
+}  // namespace simeq
