@@ -23,7 +23,8 @@ constexpr DWORD kFullPipeWaitMs = 1;
 int errno_of(DWORD error) {
   switch (error) {
     case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:  // the reading end has been closed
+    case ERROR_NO_DATA:             // the reading end is being closed
+    case ERROR_PIPE_NOT_CONNECTED:  // and has been
       return EPIPE;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:

@@ -21,8 +21,9 @@ cases=0
 run() {
   local tag=$1 program=$2 keys=$3
   shift 3
-  "$program" "$@" <"$keys" >"$work/$tag.out" 2>"$work/$tag.err"
+  "$program" "$@" <"$keys" >"$work/$tag.out" 2>"$work/$tag.raw.err"
   echo $? >"$work/$tag.status"
+  unix_lines <"$work/$tag.raw.err" >"$work/$tag.err"
 }
 
 compare() {
@@ -41,6 +42,10 @@ compare() {
     fi
   done
   echo "same: $name $* (status $(cat "$work/linux.status"), $(wc -c <"$work/linux.out") bytes)"
+}
+
+unix_lines() {
+  sed 's/\r$//'
 }
 
 # A .keys file in the transcripts' notation: "^" and c is the code c XOR 64.
@@ -72,10 +77,12 @@ printf '2\n1\n0\n1,1,3\n1,-1,1\n' >"$work/keys"
 for tag in linux windows; do
   program=$linux
   [ $tag = windows ] && program=$windows
-  "$program" <"$work/keys" >/dev/full 2>"$work/$tag.full.err"
-  echo $? >>"$work/$tag.full.err"
-  yes 1 | "$program" 2>"$work/$tag.pipe.err" | head -c 100 >/dev/null
-  echo "${PIPESTATUS[1]}" >>"$work/$tag.pipe.err"
+  "$program" <"$work/keys" >/dev/full 2>"$work/$tag.raw.err"
+  echo $? >>"$work/$tag.raw.err"
+  unix_lines <"$work/$tag.raw.err" >"$work/$tag.full.err"
+  yes 1 | "$program" 2>"$work/$tag.raw.err" | head -c 100 >/dev/null
+  echo "${PIPESTATUS[1]}" >>"$work/$tag.raw.err"
+  unix_lines <"$work/$tag.raw.err" >"$work/$tag.pipe.err"
 done
 for what in full pipe; do
   cases=$((cases + 1))
