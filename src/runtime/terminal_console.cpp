@@ -7,19 +7,9 @@
 #include <cerrno>
 #include <chrono>
 
+#include "runtime/caret_form.h"
+
 namespace simeq {
-
-namespace {
-
-bool shown_in_caret_form(unsigned char c) {
-  return c >= 1 && c <= 31 && c != key::kTab && c != key::kLineFeed && c != key::kEnter;
-}
-
-// The letter of the caret form: ^C for 3, ^[ for 27.
-constexpr unsigned char kCaret = '^';
-constexpr unsigned char kCaretBase = '@';
-
-}  // namespace
 
 int FdByteSource::next_byte(int wait_ms) {
   if (pos_ < len_) return buf_[pos_++];
@@ -78,23 +68,11 @@ unsigned char TerminalConsole::read_key() {
 }
 
 void TerminalConsole::show_typed(unsigned char c) {
-  if (!shown_in_caret_form(c)) {
-    write_byte(c);
-    return;
-  }
-  write_byte(kCaret);
-  write_byte(static_cast<unsigned char>(kCaretBase + c));
+  show_in_caret_form(*this, c);
 }
 
 void TerminalConsole::show_rubout(unsigned char removed) {
-  if (!shown_in_caret_form(removed)) {
-    Console::show_rubout(removed);
-    return;
-  }
-  for (unsigned char c : {key::kBackspace, key::kBackspace, static_cast<unsigned char>(' '),
-                          static_cast<unsigned char>(' '), key::kBackspace, key::kBackspace}) {
-    write_byte(c);
-  }
+  rub_out_in_caret_form(*this, removed);
 }
 
 }  // namespace simeq

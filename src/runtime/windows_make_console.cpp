@@ -5,6 +5,7 @@
 
 #include "runtime/make_console.h"
 #include "runtime/stream_console.h"
+#include "runtime/windows_console.h"
 
 namespace simeq {
 
@@ -18,6 +19,7 @@ void prepare_standard_streams() {
 }
 
 std::unique_ptr<Console> make_console(int in_fd, int out_fd) {
+  if (auto console = WindowsConsole::open(in_fd, out_fd)) return console;
   return std::make_unique<StreamConsole>(in_fd, out_fd);
 }
 
