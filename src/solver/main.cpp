@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "runtime/debug_option.h"
@@ -14,25 +15,33 @@
 
 namespace {
 
+constexpr int kUsageExitStatus = 2;
+
 constexpr std::string_view kUsage =
-    "Usage: simeq [FILE]\n"
+    "Usage: simeq [--debug | NAME.?]\n"
     "\n"
     "Solves simultaneous linear equations with one or more right-hand sides in\n"
     "eight-digit decimal arithmetic. It asks for the number of equations, the number\n"
     "of solution vectors and the smallest pivot magnitude, then for each row of the\n"
     "augmented matrix (values separated by commas), and writes the determinant and\n"
     "the reduced matrix, whose last columns are the solutions. It then asks again.\n"
+    "Input may come from a pipe or a file: each line is one typed line.\n"
+    "\n"
+    "Options:\n"
+    "  -d, --debug    add the place of the failing operation to the error report\n"
+    "  NAME.?         the same, the older way: a first argument whose extension\n"
+    "                 begins with '?' or is '*' (quote it from the shell); any\n"
+    "                 other NAME is accepted and ignored\n"
+    "  -h, --help     show this text and exit\n"
+    "  -V, --version  show the version and exit\n"
     "\n"
     "Keys on an input line: Enter ends the line, Backspace or Delete removes the\n"
     "last character, Escape starts the line again, Ctrl-Z ends the run.\n"
     "While it writes: Ctrl-C ends the run, Ctrl-S pauses until the next key.\n"
-    "Input may come from a pipe or a file: each line is one typed line.\n"
-    "\n"
-    "A FILE name whose extension begins with '?' (such as x.?) adds the place of\n"
-    "the failing operation to the error report.\n"
     "\n"
     "Exit status: 255 after an error report (every run ends with one, for instance\n"
-    "after Ctrl-Z or the end of the input); 0 for --help and --version.\n";
+    "after Ctrl-Z or the end of the input); 0 for --help and --version; 2 for a\n"
+    "wrong command line.\n";
 
 constexpr std::string_view kVersion = "simeq " SIMEQ_VERSION "\n";
 
@@ -41,18 +50,37 @@ int print(std::string_view text) {
   return 0;
 }
 
+// One line naming what is wrong, and where to look; nothing else happens.
+int refuse(std::string_view what, std::string_view argument) {
+  const std::string text =
+      "simeq: " + std::string(what) + " '" + std::string(argument) + "'\nTry 'simeq --help'.\n";
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return kUsageExitStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   simeq::prepare_standard_streams();
 
+  // At most one argument: an option, or a name ("-" alone is a name).
   const std::string_view argument = argc > 1 ? argv[1] : "";
-  if (argument == "--help") return print(kUsage);
-  if (argument == "--version") return print(kVersion);
+  const bool option = argument.size() > 1 && argument[0] == '-';
+  const bool debug_option = argument == "--debug" || argument == "-d";
+  const bool help = argument == "--help" || argument == "-h";
+  const bool version = argument == "--version" || argument == "-V";
+  if (option && !debug_option && !help && !version) return refuse("unknown option", argument);
+  if (argc > 2) return refuse("unexpected argument", argv[2]);
+  if (help) return print(kUsage);
+  if (version) return print(kVersion);
 
   // Terminal mode when standard input is a terminal, stream mode otherwise.
   const std::unique_ptr<simeq::Console> console = simeq::make_console(STDIN_FILENO, STDOUT_FILENO);
   simeq::RunContext ctx(*console);
-  ctx.debugging = argc > 1 && simeq::debugging_requested(argument);
+  ctx.debugging = debug_option || (argc > 1 && !option && simeq::debugging_requested(argument));
   return simeq::run_program(ctx, simeq::MAIN);
 }
