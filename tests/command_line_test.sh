@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Checks of the simeq binary that need a shell: the command line, and output
+# that cannot be written. Each check is one ctest test.
+#
+# Usage: command_line_test.sh CHECK SIMEQ [VERSION]
+set -uo pipefail
+check=$1
+simeq=$2
+version=${3:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failed=0
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+# A problem that ends at line 3 with ILLEGAL CHARACTER.
+printf '2\n1\n0\n1,1,3\n1,-1,1\nX\n' >keys
+
+# Runs simeq with the arguments "$@" on `keys`; sets rc, and leaves out, err,
+# and rest (what standard input still held when simeq ended).
+run() {
+  { "$simeq" "$@" >out 2>err; rc=$?; cat >rest; } <keys
+}
+
+check_help() {
+  for option in --help -h; do
+    run "$option"
+    [ "$rc" = 0 ] || fail "$option: exit status $rc"
+    [ -s err ] && fail "$option: wrote to standard error: $(cat err)"
+    head -1 out | grep -qxF 'Usage: simeq [--debug | NAME.?]' || fail "$option: usage line $(head -1 out)"
+    for word in -d, --debug NAME.? -h, --help -V, --version 'Exit status'; do
+      grep -qF -- "$word" out || fail "$option: says nothing of $word"
+    done
+    cp out "help$option"
+  done
+  cmp -s help--help help-h || fail "-h and --help differ"
+}
+
+check_version() {
+  for option in --version -V; do
+    run "$option"
+    [ "$rc" = 0 ] || fail "$option: exit status $rc"
+    [ "$(cat out)" = "simeq $version" ] || fail "$option: printed '$(cat out)'"
+    [ -s err ] && fail "$option: wrote to standard error: $(cat err)"
+  done
+}
+
+# A wrong command line: nothing read, nothing on standard output, exit status
+# 2, and two lines on standard error: what is wrong, and where to look.
+check_wrong_command_lines() {
+  while IFS='|' read -r args message; do
+    # shellcheck disable=SC2086
+    run $args
+    [ "$rc" = 2 ] || fail "[$args]: exit status $rc"
+    [ -s out ] && fail "[$args]: wrote to standard output"
+    cmp -s rest keys || fail "[$args]: read standard input"
+    [ "$(sed -n 1p err)" = "$message" ] || fail "[$args]: said '$(sed -n 1p err)'"
+    [ "$(sed -n 2p err)" = "Try 'simeq --help'." ] || fail "[$args]: second line '$(sed -n 2p err)'"
+    [ "$(wc -l <err)" = 2 ] || fail "[$args]: $(wc -l <err) lines on standard error"
+  done <<'CASES'
+--bogus|simeq: unknown option '--bogus'
+-x|simeq: unknown option '-x'
+--|simeq: unknown option '--'
+-D|simeq: unknown option '-D'
+--debugging|simeq: unknown option '--debugging'
+-dV|simeq: unknown option '-dV'
+x.? y|simeq: unexpected argument 'y'
+--debug x.?|simeq: unexpected argument 'x.?'
+--help --version|simeq: unexpected argument '--version'
+- -|simeq: unexpected argument '-'
+CASES
+}
+
+# The debugging option, by its options and the older file-name form; any
+# other name (and "-") changes nothing.
+check_debugging_option() {
+  run
+  [ "$rc" = 255 ] || fail "no argument: exit status $rc"
+  cp out plain
+  grep -q $'Runtime error: ILLEGAL CHARACTER\r$' plain || fail "no argument: report '$(grep -a Runtime plain)'"
+  for args in --debug -d 'x.?' 'PROBLEM.?AB' 'dir/x.*'; do
+    run "$args"
+    [ "$rc" = 255 ] || fail "[$args]: exit status $rc"
+    grep -q 'Runtime error: ILLEGAL CHARACTER, called from 0[0-9A-F]\{3\}H' out ||
+      fail "[$args]: report '$(grep -a Runtime out)'"
+    [ -s err ] && fail "[$args]: wrote to standard error"
+  done
+  for args in notes.txt - x.txt 'x?'; do
+    run "$args"
+    [ "$rc" = 255 ] || fail "[$args]: exit status $rc"
+    cmp -s out plain || fail "[$args]: not the same run as without an argument"
+  done
+}
+
+# Standard output that cannot be written ends the run with 255 and one line
+# on standard error: a full disk, and a reader that has gone away (SIGPIPE
+# must not kill the run).
+check_stdout_full() {
+  "$simeq" </dev/null >/dev/full 2>err
+  rc=$?
+  [ "$rc" = 255 ] || fail "exit status $rc"
+  [ "$(wc -l <err)" = 1 ] || fail "standard error: $(cat err)"
+}
+
+check_stdout_closed_pipe() {
+  yes 1 | "$simeq" 2>err | head -c 100 >/dev/null
+  rc=${PIPESTATUS[1]}
+  [ "$rc" = 255 ] || fail "exit status $rc"
+  [ "$(wc -l <err)" = 1 ] || fail "standard error: $(cat err)"
+}
+
+"check_$check"
+exit $failed
