@@ -25,6 +25,7 @@ constexpr std::string_view kUsage =
     "of solution vectors and the smallest pivot magnitude, then for each row of the\n"
     "augmented matrix (values separated by commas), and writes the determinant and\n"
     "the reduced matrix, whose last columns are the solutions. It then asks again.\n"
+    "Values are separated by commas; an exponent takes a capital E or D (1.5E-3).\n"
     "Input may come from a pipe or a file: each line is one typed line.\n"
     "\n"
     "Options:\n"
@@ -41,7 +42,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 255 after an error report (every run ends with one, for instance\n"
     "after Ctrl-Z or the end of the input); 0 for --help and --version; 2 for a\n"
-    "wrong command line.\n";
+    "wrong command line.\n"
+    "\n"
+    "The number rules, the limits and every error report: man simeq.\n";
 
 constexpr std::string_view kVersion = "simeq " SIMEQ_VERSION "\n";
 
