@@ -25,8 +25,12 @@ need() {
 }
 
 # The README's example through the installed program, as the transcript test
-# runs it.
+# runs it; the transcript's keys are the README's.
 run_example() {
+  keys=$(sed -n "s/^printf '\\(.*\\)' > problem.txt\$/\\1/p" "$source/README.md")
+  # shellcheck disable=SC2059
+  printf "$keys" | cmp -s - "$source/tests/transcripts/two_equations.keys" ||
+    fail "the README's example is not tests/transcripts/two_equations.keys"
   "$runner" "$1" "$source/tests/transcripts/two_equations.keys" \
     "$source/tests/transcripts/two_equations.screen" || fail "$1 on the README's example"
 }
