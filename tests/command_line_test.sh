@@ -23,7 +23,8 @@ printf '2\n1\n0\n1,1,3\n1,-1,1\nX\n' >keys
 # Runs simeq with the arguments "$@" on `keys`; sets rc, and leaves out, err,
 # and rest (what standard input still held when simeq ended).
 run() {
-  { "$simeq" "$@" >out 2>err; rc=$?; cat >rest; } <keys
+  { "$simeq" "$@" >out 2>err.raw; rc=$?; cat >rest; } <keys
+  tr -d '\r' <err.raw >err  # a Windows build ends its lines on standard error in CR LF
 }
 
 check_help() {
