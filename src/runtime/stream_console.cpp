@@ -1,5 +1,6 @@
 #include "runtime/stream_console.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +18,13 @@ int StreamConsole::next_byte() {
     // key would cost one write per typed byte.
     flush();
     ssize_t n;
-    do {
-      n = ::read(in_fd_, in_buf_.data(), in_buf_.size());
-    } while (n < 0 && errno == EINTR);
+    while ((n = ::read(in_fd_, in_buf_.data(), in_buf_.size())) < 0) {
+      if (errno == EINTR) continue;
+      // Left non-blocking by another program: wait; it is not the end.
+      if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+      pollfd p{in_fd_, POLLIN, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
+    }
     if (n <= 0) {
       at_end_ = true;
       return -1;

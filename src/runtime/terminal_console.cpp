@@ -17,6 +17,7 @@ int FdByteSource::next_byte(int wait_ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
+    if (before_wait_) before_wait_();
     int timeout = wait_ms;
     if (wait_ms > 0) {
       const auto left =
@@ -45,7 +46,9 @@ int FdByteSource::next_byte(int wait_ms) {
 }
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd, int escape_wait_ms)
-    : bytes_(in_fd), decoder_(bytes_, escape_wait_ms), out_(out_fd, [this] { raw_.leave(); }) {}
+    : bytes_(in_fd, [this] { raw_.resume(); }),
+      decoder_(bytes_, escape_wait_ms),
+      out_(out_fd, [this] { raw_.leave(); }) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(int in_fd, int out_fd, int escape_wait_ms) {
   std::unique_ptr<TerminalConsole> con(new TerminalConsole(in_fd, out_fd, escape_wait_ms));
@@ -57,12 +60,28 @@ TerminalConsole::~TerminalConsole() {
   flush();
 }
 
+void TerminalConsole::flush() {
+  raw_.resume();
+  out_.flush();
+}
+
 std::optional<unsigned char> TerminalConsole::read_key_now() {
-  return decoder_.next_key(0);
+  if (pasted_ahead_) return std::nullopt;
+  const std::optional<unsigned char> k = decoder_.next_key(0);
+  if (k && decoder_.last_key_pasted()) {
+    pasted_ahead_ = k;
+    return std::nullopt;
+  }
+  return k;
 }
 
 unsigned char TerminalConsole::read_key() {
   flush();
+  if (pasted_ahead_) {
+    const unsigned char k = *pasted_ahead_;
+    pasted_ahead_.reset();
+    return k;
+  }
   // Waiting for ever always yields a key (Ctrl-Z at the end of input).
   return decoder_.next_key(-1).value_or(key::kCtrlZ);
 }

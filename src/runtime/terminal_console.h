@@ -2,12 +2,16 @@
 // for the run, keys are read one at a time with cursor and function keys
 // decoded, and output is collected in one buffer that is written out before
 // every wait for a key and at the end. Typed control characters are shown in
-// caret form, so that no key can send the terminal a command.
+// caret form, so that no key can send the terminal a command. Pasted text
+// goes to the line editor only: no key check takes a pasted key.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "runtime/console.h"
 #include "runtime/output_buffer.h"
@@ -19,13 +23,18 @@ namespace simeq {
 // The bytes of a terminal (or any file descriptor), read as they come.
 class FdByteSource final : public ByteSource {
  public:
-  explicit FdByteSource(int fd) : fd_(fd) {}
+  // `before_wait` runs before every wait for input, also after a wait that a
+  // signal broke off.
+  explicit FdByteSource(int fd, std::function<void()> before_wait = {})
+      : fd_(fd), before_wait_(std::move(before_wait)) {}
   // A read of 0 bytes, an error (EIO after a hang-up) or POLLHUP/POLLERR
-  // without data is the end of input, for good.
+  // without data is the end of input, for good. A descriptor left
+  // non-blocking is waited on.
   int next_byte(int wait_ms) override;
 
  private:
   int fd_;
+  std::function<void()> before_wait_;
   std::array<unsigned char, 4096> buf_{};
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -44,11 +53,12 @@ class TerminalConsole final : public Console {
   void write_byte(unsigned char c) override { out_.put(c); }
   void write_text(std::string_view text) override { out_.put(text); }
   // Never waits for a key (an Escape already there waits for the rest of its
-  // sequence at most the Escape wait).
+  // sequence at most the Escape wait). A pasted key is not given: it stays
+  // for read_key.
   std::optional<unsigned char> read_key_now() override;
   // Writes out the buffer, then waits.
   unsigned char read_key() override;
-  void flush() override { out_.flush(); }
+  void flush() override;
   // Control characters other than Tab, CR and LF are shown as ^ and a letter.
   void show_typed(unsigned char c) override;
   void show_rubout(unsigned char removed) override;
@@ -60,6 +70,7 @@ class TerminalConsole final : public Console {
   FdByteSource bytes_;
   KeyDecoder decoder_;
   OutputBuffer out_;
+  std::optional<unsigned char> pasted_ahead_;  // decoded by read_key_now, kept for read_key
 };
 
 }  // namespace simeq

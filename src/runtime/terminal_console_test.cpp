@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "runtime/make_console.h"
@@ -75,8 +76,14 @@ class PtyTest : public ::testing::Test {
     return ::poll(&p, 1, wait_ms) > 0;
   }
 
+  // A console in raw mode; the switch to bracketed paste has reached the
+  // screen and is read from it.
   std::unique_ptr<TerminalConsole> open_console() {
-    return TerminalConsole::open(slave_, slave_, kTestEscapeWaitMs);
+    auto con = TerminalConsole::open(slave_, slave_, kTestEscapeWaitMs);
+    if (con) {
+      EXPECT_EQ(shown(std::strlen(kPasteOn)), kPasteOn);
+    }
+    return con;
   }
 
   int master_ = -1;
@@ -109,6 +116,7 @@ TEST_F(PtyTest, RawModeForTheRunAndTheOwnSettingsAfter) {
     EXPECT_EQ(raw.c_cflag, before_.c_cflag);
   }
   EXPECT_TRUE(same_settings(settings_of(slave_), before_));
+  EXPECT_EQ(shown(std::strlen(kPasteOff)), kPasteOff) << "bracketed paste off with the settings";
 }
 
 TEST_F(PtyTest, KeysArriveRawAndDecoded) {
@@ -117,7 +125,7 @@ TEST_F(PtyTest, KeysArriveRawAndDecoded) {
   // Typed after raw mode began: Enter stays 13, the control keys are keys.
   type("1\r\n\x03\x13\x11\x1a\x1c\x16\x7f\x08\x1b[A\x1bOP\x1b[3~");
   const unsigned char expected[] = {'1', '\r', '\n', 3, 19,       17,       26,
-                                    28,  22,   127,  8, key::kUp, key::kF1, key::kDeleteKey};
+                                    28,  22,   127,  8, key::kUp, key::kF1, key::kDelete};
   for (unsigned char k : expected) EXPECT_EQ(con->read_key(), k);
   type("\x1b");
   EXPECT_EQ(con->read_key(), key::kEscape) << "a lone Escape, once its wait is over";
@@ -136,6 +144,27 @@ TEST_F(PtyTest, LookingForAKeyNeverWaitsAndKeepsItPending) {
   ASSERT_TRUE(waiting);
   EXPECT_EQ(console_get_key(*con), 'a');
   EXPECT_EQ(console_get_key(*con), 'b');
+}
+
+TEST_F(PtyTest, PastedKeysAreLeftForTheLineEditor) {
+  auto con = open_console();
+  ASSERT_NE(con, nullptr);
+  // A pasted Ctrl-C, a pasted line, then a Ctrl-C typed by hand.
+  type("\x1b[200~\x03x\r\n\x1b[201~\x03");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(console_key_waiting(*con)) << "a key check takes no pasted key";
+    ::usleep(1000);
+  }
+  for (unsigned char k : {key::kCtrlC, static_cast<unsigned char>('x'), key::kEnter}) {
+    EXPECT_EQ(console_get_key(*con), k);
+  }
+  bool waiting = false;
+  for (int i = 0; i < kDeadlineMs && !waiting; ++i) {
+    waiting = console_key_waiting(*con);
+    if (!waiting) ::usleep(1000);
+  }
+  ASSERT_TRUE(waiting) << "the typed key behind the paste is found";
+  EXPECT_EQ(console_get_key(*con), key::kCtrlC);
 }
 
 TEST_F(PtyTest, HangUpIsEndOfInputForEver) {
@@ -223,6 +252,16 @@ void write_to_closed_pipe(Console& con) {
   con.flush();
 }
 
+// Deep enough to overflow any stack; the limit only keeps the compiler from
+// calling it endless.
+volatile int overflow_limit = 1 << 30;
+[[gnu::noinline]] int overflow_stack(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= overflow_limit) return frame[0];
+  return overflow_stack(depth + 1) + frame[0];
+}
+
 TEST_F(PtyTest, EveryWayOutRestoresTheTerminal) {
   const WayOut ways[] = {
     {__LINE__, [](Console&) { std::raise(SIGTERM); }, SIGTERM, 0, ""},
@@ -231,10 +270,14 @@ TEST_F(PtyTest, EveryWayOutRestoresTheTerminal) {
     {__LINE__, [](Console&) { std::raise(SIGINT); }, SIGINT, 0, ""},  // kill -INT from outside
     {__LINE__, [](Console&) { std::abort(); }, SIGABRT, 0, ""},
     {__LINE__, [](Console&) { std::raise(SIGILL); }, SIGILL, 0, ""},
+    {__LINE__, [](Console&) { std::raise(SIGUSR1); }, SIGUSR1, 0, ""},
+    {__LINE__, [](Console&) { std::raise(SIGXFSZ); }, SIGXFSZ, 0, ""},
+    {__LINE__, [](Console&) { std::raise(SIGRTMIN); }, SIGRTMIN, 0, ""},
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps these for itself
     {__LINE__, [](Console&) { std::raise(SIGSEGV); }, SIGSEGV, 0, ""},
     {__LINE__, [](Console&) { std::raise(SIGBUS); }, SIGBUS, 0, ""},
     {__LINE__, [](Console&) { std::raise(SIGFPE); }, SIGFPE, 0, ""},
+    {__LINE__, [](Console&) { std::exit(overflow_stack(0)); }, SIGSEGV, 0, ""},
 #endif
     {__LINE__, [](Console&) { std::exit(3); }, 0, 3, ""},
     {__LINE__, write_to_closed_pipe, 0, 255, "cannot write standard output"},
@@ -262,6 +305,8 @@ TEST_F(PtyTest, EveryWayOutRestoresTheTerminal) {
     }
     ::close(fds[1]);
     EXPECT_TRUE(same_settings(settings_of(slave_), before_));
+    EXPECT_EQ(shown(std::strlen(kPasteOn) + std::strlen(kPasteOff)),
+              std::string(kPasteOn) + kPasteOff);
   }
 }
 

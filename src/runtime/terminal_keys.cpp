@@ -1,6 +1,7 @@
 #include "runtime/terminal_keys.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "runtime/console.h"
 
@@ -13,6 +14,8 @@ constexpr int kControlSequence = '[';   // ESC [ : CSI
 constexpr int kSingleShift = 'O';       // ESC O : SS3
 constexpr int kLinuxFunctionKey = '[';  // ESC [ [ A to E: F1 to F5 of the Linux console
 constexpr int kMaxNumber = 9999;        // larger parameters name no key anyway
+constexpr int kPasteStart = 200;        // ESC [ 200 ~ and ESC [ 201 ~ bracket pasted text
+constexpr std::string_view kPasteEndRest = "[201~";  // behind its Escape
 
 bool is_parameter(int b) {
   return b >= 0x30 && b <= 0x3F;
@@ -65,8 +68,9 @@ std::optional<unsigned char> key_for(int sequence) {
       return key::kEnd;
     case numbered(2):
       return key::kInsert;
-    case numbered(3):
-      return key::kDeleteKey;
+    case numbered(3):  // Delete: xterm, VT220, the Linux console, rxvt
+    case letter('n'):  // keypad Delete in application mode (ESC O n)
+      return key::kDelete;
     case numbered(5):
       return key::kPageUp;
     case numbered(6):
@@ -108,9 +112,11 @@ std::optional<unsigned char> key_for(int sequence) {
 }  // namespace
 
 int KeyDecoder::take(int wait_ms) {
-  if (held_ != ByteSource::kNoByte) {
-    const int b = held_;
-    held_ = ByteSource::kNoByte;
+  if (given_back_count_ > 0) {
+    const int b = given_back_[0];
+    std::copy(given_back_.begin() + 1, given_back_.begin() + given_back_count_,
+              given_back_.begin());
+    --given_back_count_;
     return b;
   }
   if (ended_) return ByteSource::kEndOfInput;
@@ -119,15 +125,62 @@ int KeyDecoder::take(int wait_ms) {
   return b;
 }
 
+void KeyDecoder::give_back(const int* bytes, std::size_t count) {
+  // In front of what is still there: these were taken first.
+  count = std::min(count, given_back_.size() - given_back_count_);
+  std::copy_backward(given_back_.begin(), given_back_.begin() + given_back_count_,
+                     given_back_.begin() + given_back_count_ + count);
+  std::copy(bytes, bytes + count, given_back_.begin());
+  given_back_count_ += count;
+}
+
 std::optional<unsigned char> KeyDecoder::next_key(int wait_ms) {
+  last_pasted_ = false;
   for (;;) {
     const int b = take(wait_ms);
     if (b == ByteSource::kNoByte) return std::nullopt;
     if (b == ByteSource::kEndOfInput) return key::kCtrlZ;
     if (b == 0) continue;  // Ctrl-Space and Ctrl-@ send it; code 0 is never a key
+    if (in_paste_) {
+      if (const auto k = pasted_key(b)) {
+        last_pasted_ = true;
+        return k;
+      }
+      continue;
+    }
     if (b != key::kEscape) return static_cast<unsigned char>(b);
     if (const auto k = after_escape()) return k;
   }
+}
+
+std::optional<unsigned char> KeyDecoder::pasted_key(int b) {
+  const bool after_cr = skip_lf_;
+  skip_lf_ = false;
+  if (b == key::kEscape && paste_ends()) {
+    in_paste_ = false;
+    return std::nullopt;
+  }
+  if (b == key::kLineFeed && after_cr) return std::nullopt;
+  if (b == key::kEnter || b == key::kLineFeed) {
+    skip_lf_ = b == key::kEnter;
+    return key::kEnter;
+  }
+  return static_cast<unsigned char>(b);
+}
+
+bool KeyDecoder::paste_ends() {
+  std::array<int, kPasteEndRest.size()> taken{};
+  std::size_t count = 0;
+  while (count < kPasteEndRest.size()) {
+    const int b = take(escape_wait_ms_);
+    if (b < 0) break;
+    taken[count++] = b;
+    if (b != kPasteEndRest[count - 1]) break;
+  }
+  if (count == kPasteEndRest.size() && taken.back() == kPasteEndRest.back()) return true;
+  // Pasted bytes after all: the Escape is a key, the rest are keys of their own.
+  give_back(taken.data(), count);
+  return false;
 }
 
 std::optional<unsigned char> KeyDecoder::after_escape() {
@@ -135,7 +188,7 @@ std::optional<unsigned char> KeyDecoder::after_escape() {
   if (b == kControlSequence) return control_sequence();
   if (b == kSingleShift) return single_shift_sequence();
   // Anything else behind the Escape is a key of its own.
-  if (b >= 0) held_ = b;
+  if (b >= 0) give_back(b);
   return key::kEscape;
 }
 
@@ -144,7 +197,7 @@ std::optional<unsigned char> KeyDecoder::control_sequence() {
   if (b == kLinuxFunctionKey) {
     b = take(escape_wait_ms_);
     if (is_final(b)) return key_for(linux_function(b));
-    if (b >= 0) held_ = b;
+    if (b >= 0) give_back(b);
     return std::nullopt;
   }
   int number = 0;  // the first parameter; later ones are modifiers
@@ -157,13 +210,18 @@ std::optional<unsigned char> KeyDecoder::control_sequence() {
     } else if (is_separator(b)) {
       first = false;
     } else if (plain && is_numbered_final(b)) {
+      if (b == '~' && number == kPasteStart) {
+        in_paste_ = true;
+        skip_lf_ = false;
+        return std::nullopt;
+      }
       return key_for(numbered(number));  // rxvt's $ ends the sequence here
     } else if (is_parameter(b) || is_intermediate(b)) {
       plain = false;
     } else if (is_final(b)) {
       return plain ? key_for(letter(b)) : std::nullopt;
     } else {
-      held_ = b;  // a control byte breaks the sequence off and is a key itself
+      give_back(b);  // a control byte breaks the sequence off and is a key itself
       return std::nullopt;
     }
   }
@@ -175,7 +233,7 @@ std::optional<unsigned char> KeyDecoder::single_shift_sequence() {
     if (b < 0) return std::nullopt;
     if (is_parameter(b)) continue;  // old xterms put a modifier here: ESC O 5 A
     if (is_final(b)) return key_for(letter(b));
-    held_ = b;
+    give_back(b);
     return std::nullopt;
   }
 }

@@ -1,10 +1,15 @@
 // Decoding of what a terminal sends for one key. Cursor and function keys
 // arrive as escape sequences (the CSI "ESC [" and SS3 "ESC O" forms of xterm,
 // VT100/VT220, the Linux console, tmux and screen) and become the second byte
-// of the keyboard's two-byte codes; every other byte is a key of its own. The
-// decoder reads from a ByteSource, so it is tested without a terminal.
+// of the keyboard's two-byte codes; the Delete key is the rub-out key, as
+// Backspace is; every other byte is a key of its own. Text the terminal marks
+// as pasted is read as from a pipe: each byte a key, CR, LF or CR LF one
+// Enter. The decoder reads from a ByteSource, so it is tested without a
+// terminal.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 namespace simeq {
@@ -26,7 +31,6 @@ constexpr unsigned char kEnd = 79;
 constexpr unsigned char kDown = 80;
 constexpr unsigned char kPageDown = 81;
 constexpr unsigned char kInsert = 82;
-constexpr unsigned char kDeleteKey = 83;  // the Delete key; 127 is the DEL character
 }  // namespace key
 
 // Where the decoder's bytes come from.
@@ -52,9 +56,19 @@ class KeyDecoder {
   // and the next key is looked for. Code 0 is never returned; at end of input
   // every key is Ctrl-Z.
   std::optional<unsigned char> next_key(int wait_ms);
+  // Whether the key last returned was pasted.
+  bool last_key_pasted() const { return last_pasted_; }
 
  private:
   int take(int wait_ms);
+  // Gives bytes back, to be taken again, in order, before any other byte.
+  void give_back(const int* bytes, std::size_t count);
+  void give_back(int b) { give_back(&b, 1); }
+  // A key of pasted text made of byte `b`, or none when `b` makes no key
+  // (the end of the paste, the LF of a CR LF).
+  std::optional<unsigned char> pasted_key(int b);
+  // After an Escape in pasted text: whether the rest of the end marker follows.
+  bool paste_ends();
   // After an Escape: the key it starts, or none when the sequence is dropped.
   std::optional<unsigned char> after_escape();
   std::optional<unsigned char> control_sequence();
@@ -62,8 +76,14 @@ class KeyDecoder {
 
   ByteSource& bytes_;
   int escape_wait_ms_;
-  int held_ = ByteSource::kNoByte;  // a byte that ended a sequence and is a key itself
+  // Bytes taken and given back: one that ended a sequence and is a key
+  // itself, or the start of what looked like the end of a paste.
+  std::array<int, 8> given_back_{};
+  std::size_t given_back_count_ = 0;
   bool ended_ = false;
+  bool in_paste_ = false;
+  bool skip_lf_ = false;  // the LF of a pasted CR LF
+  bool last_pasted_ = false;
 };
 
 }  // namespace simeq

@@ -71,7 +71,8 @@ struct DecodeCase {
 
 TEST(KeyDecoderTest, SequencesBecomeSecondBytesOfTwoByteCodes) {
   // H=72 Up, P=80 Down, K=75 Left, M=77 Right, G=71 Home, O=79 End,
-  // I=73 PgUp, Q=81 PgDn, R=82 Insert, S=83 Delete, ; to D are F1 to F10.
+  // I=73 PgUp, Q=81 PgDn, R=82 Insert, ; to D are F1 to F10; Delete is the
+  // rub-out key 127.
   const DecodeCase cases[] = {
       {__LINE__, {"\x1b[A\x1b[B\x1b[D\x1b[C"}, "HPKM"},      // xterm, VT100 cursor keys
       {__LINE__, {"\x1bOA\x1bOB\x1bOD\x1bOC"}, "HPKM"},      // the same in application mode
@@ -80,9 +81,10 @@ TEST(KeyDecoderTest, SequencesBecomeSecondBytesOfTwoByteCodes) {
       {__LINE__, {"\x1b[H\x1b[F\x1bOH\x1bOF"}, "GOGO"},      // xterm Home, End
       {__LINE__, {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}, "GOGO"},  // VT220, tmux, screen; rxvt
       {__LINE__, {"\x1b[1;5H\x1b[4;2~"}, "GO"},
-      {__LINE__, {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, "RSIQ"},
-      {__LINE__, {"\x1b[3;5~\x1b[5;2~"}, "SI"},
-      {__LINE__, {"\x1b[3^\x1b[5$\x1b[6@"}, "SIQ"},  // rxvt with Ctrl, Shift, both
+      {__LINE__, {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, "R\x7fIQ"},
+      {__LINE__, {"\x1b[3;5~\x1b[5;2~"}, "\x7fI"},
+      {__LINE__, {"\x1b[3^\x1b[5$\x1b[6@"}, "\x7fIQ"},  // rxvt with Ctrl, Shift, both
+      {__LINE__, {"\x1bOn"}, "\x7f"},                   // keypad Delete, application mode
       {__LINE__, {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, ";<=>"},
       {__LINE__, {"\x1b[1;5P\x1b[1;2S\x1b[P"}, ";>;"},
       {__LINE__, {"\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~"}, ";<=>?"},
@@ -99,7 +101,7 @@ TEST(KeyDecoderTest, SequencesBecomeSecondBytesOfTwoByteCodes) {
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   const DecodeCase cases[] = {
       {__LINE__, {"a\x1b[23~b\x1b[24~c"}, "abc"},                  // F11, F12
-      {__LINE__, {"\x1b[200~x\x1b[201~"}, "x"},                    // paste brackets
+      {__LINE__, {"\x1b[201~x"}, "x"},                             // a paste end alone
       {__LINE__, {"\x1b[?1;2c\x1b[>0;95;0c"}, ""},                 // reports, not keys
       {__LINE__, {"\x1b[Z\x1b[E\x1b[G\x1bOE\x1bOp"}, ""},          // Shift-Tab, keypad 5, keypad 0
       {__LINE__, {"\x1b[ A\x1b[[Z\x1b[~"}, ""},                    // intermediate, odd forms
@@ -143,6 +145,47 @@ TEST(KeyDecoderTest, OtherBytesAreKeysAsTheyCome) {
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(keys_of(c.chunks), c.keys);
+  }
+}
+
+// Every key up to the end of input, pasted runs in brackets: "a[1\r]b".
+std::string marked_keys_of(const std::vector<std::string>& chunks) {
+  ScriptedBytes bytes(chunks);
+  KeyDecoder decoder(bytes, kTestEscapeWaitMs);
+  std::string keys;
+  bool pasted = false;
+  for (int guard = 0; guard < 1000; ++guard) {
+    const auto k = decoder.next_key(-1);
+    if (!k || (bytes.ended && *k == key::kCtrlZ)) break;
+    if (decoder.last_key_pasted() != pasted) keys += pasted ? ']' : '[';
+    pasted = decoder.last_key_pasted();
+    keys.push_back(static_cast<char>(*k));
+  }
+  return pasted ? keys + ']' : keys;
+}
+
+TEST(KeyDecoderTest, PastedTextIsReadAsFromAPipe) {
+  const DecodeCase cases[] = {
+      // CR, LF and CR LF are one Enter each; LF CR is two.
+      {__LINE__, {"a\x1b[200~1,2\r\n3\n\r4\r5\x1b[201~b"}, "a[1,2\r3\r\r4\r5]b"},
+      // Control keys are bytes of the text; so are sequences.
+      {__LINE__,
+       {"\x1b[200~\x03\x13\x1a\x1b[A\x1b[3~\x7f\x1b[201~"},
+       "[\x03\x13\x1a\x1b[A\x1b[3~\x7f]"},
+      // What only begins like the end of the paste is text too.
+      {__LINE__, {"\x1b[200~\x1b[20x\x1b[2011~\x1b\x1b[201~"}, "[\x1b[20x\x1b[2011~\x1b]"},
+      {__LINE__, {"\x1b[200~1\r\x1b[201~\n"}, "[1\r]\n"},  // typed keys keep their own rules
+      {__LINE__, {"\x1b[200~\x1b[201~\x1b[200~x\x1b[201~\x1b[A"}, "[x]H"},
+      {__LINE__,
+       {std::string("\x1b[200~1\0\0"
+                    "2\x1b[201~",
+                    16)},
+       "[12]"},                             // code 0 is no key
+      {__LINE__, {"\x1b[200~12"}, "[12]"},  // broken off by the end of input
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(marked_keys_of(c.chunks), c.keys);
   }
 }
 

@@ -1,74 +1,226 @@
 #include "runtime/terminal_raw_mode.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
-#include <iterator>
+#include <cstring>
 
 namespace simeq {
 
 namespace {
 
-// The ways out that end the program without unwinding: restore, then die by
-// the same signal.
-constexpr int kRestoreSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV,
-                                   SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
-constexpr std::size_t kSignalCount = std::size(kRestoreSignals);
+// The signals whose default action ends the process (SIGKILL aside, which
+// cannot be caught), besides the real-time ones: restore, then die by the
+// same signal.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+// Restore, then stop.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // A signal handler can reach only static storage, so the settings to give back
 // live here rather than in the run context. Written before `active` is set and
 // not changed while it is.
 int saved_fd = -1;
 termios saved_settings{};
+termios raw_mode{};
+// Terminal mode is on for the run.
 volatile std::sig_atomic_t active = 0;
-bool installed[kSignalCount] = {};
-struct sigaction previous[kSignalCount] = {};
+// The terminal may hold the raw settings: set before they are applied and
+// cleared after they are taken back, so that no signal in between leaves
+// the terminal raw.
+volatile std::sig_atomic_t applied = 0;
 
-// TCSANOW: output already written has been through the line discipline, so
-// nothing needs draining, and a terminal whose reader has stopped cannot hang
-// the way out; keys typed ahead stay (TCSAFLUSH would drop them).
-void restore_terminal() {
-  if (!active) return;
-  ::tcsetattr(saved_fd, TCSANOW, &saved_settings);
-  active = 0;  // only after the restore: a signal in between restores once more
+bool installed[NSIG] = {};
+struct sigaction previous[NSIG] = {};
+
+// A crash through stack overflow has no stack left to run its handler on.
+alignas(16) unsigned char alternate_stack[64 * 1024];
+bool own_alternate_stack = false;
+
+// Writes a mode switch to the terminal. Async-signal-safe; gives up after a
+// short wait rather than hang a way out on a terminal nobody reads.
+void write_switch(const char* text) {
+  std::size_t left = std::strlen(text);
+  for (int tries = 0; left > 0 && tries < 20;) {
+    const ssize_t n = ::write(saved_fd, text, left);
+    if (n > 0) {
+      text += n;
+      left -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{saved_fd, POLLOUT, 0};
+      ::poll(&p, 1, 10);
+      ++tries;
+    } else {
+      return;
+    }
+  }
 }
 
-// Async-signal-safe: tcsetattr and raise only.
+// Async-signal-safe: write and tcsetattr only. TCSANOW: output already
+// written has been through the line discipline, so nothing needs draining,
+// and a terminal whose reader has stopped cannot hang the way out; keys typed
+// ahead stay (TCSAFLUSH would drop them).
+void put_back_settings() {
+  if (!applied) return;
+  write_switch(kPasteOff);
+  ::tcsetattr(saved_fd, TCSANOW, &saved_settings);
+  applied = 0;
+}
+
+// Async-signal-safe. False when the terminal refuses the settings.
+bool apply_raw_mode() {
+  applied = 1;
+  if (::tcsetattr(saved_fd, TCSANOW, &raw_mode) != 0) {
+    const int err = errno;
+    applied = 0;
+    errno = err;
+    return false;
+  }
+  write_switch(kPasteOn);
+  return true;
+}
+
+bool in_foreground() {
+  return ::tcgetpgrp(saved_fd) == ::getpgrp();
+}
+
+// Raw mode back after a stop, but only from the foreground: a background
+// process that sets the terminal is stopped by SIGTTOU, and the terminal is
+// someone else's until the program is brought to the foreground.
+void reapply_if_foreground() {
+  if (active && !applied && in_foreground()) apply_raw_mode();
+}
+
+sigset_t job_control_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kStopSignals) sigaddset(&set, sig);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
 void restore_then_die(int sig) {
-  if (active) ::tcsetattr(saved_fd, TCSANOW, &saved_settings);
+  put_back_settings();
   // SA_RESETHAND has put the default action back and SA_NODEFER leaves the
   // signal unblocked: this ends the program as the signal would have.
   std::raise(sig);
 }
 
+struct sigaction stop_action {};
+
+void restore_then_stop(int sig) {
+  const int saved_errno = errno;
+  // From the background (a read or a change of settings there) the terminal
+  // is someone else's: it is left as it is.
+  if (in_foreground()) {
+    put_back_settings();
+  } else {
+    applied = 0;
+  }
+  // The stop itself is the default action, which must be in place and
+  // unblocked, or nothing stops.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;  // NOLINT
+  sigemptyset(&default_action.sa_mask);
+  ::sigaction(sig, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  // Stops here until SIGCONT; an orphaned process group is not stopped and
+  // goes straight on.
+  ::kill(::getpid(), sig);
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(sig, &stop_action, nullptr);
+  reapply_if_foreground();
+  errno = saved_errno;
+}
+
+// After any stop, SIGSTOP included.
+void reapply_after_stop(int) {
+  const int saved_errno = errno;
+  reapply_if_foreground();
+  errno = saved_errno;
+}
+
 void restore_at_exit() {
-  restore_terminal();
+  const sigset_t block = job_control_signals();
+  sigset_t old;
+  ::sigprocmask(SIG_BLOCK, &block, &old);
+  put_back_settings();
+  active = 0;
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction ours {};
+  ours.sa_handler = handler;  // NOLINT
+  // A restore made from the background must not stop the program halfway.
+  ours.sa_mask = job_control_signals();
+  sigdelset(&ours.sa_mask, sig);
+  if (handler == restore_then_stop) sigdelset(&ours.sa_mask, SIGCONT);
+  ours.sa_flags = flags | SA_ONSTACK;
+  if (handler == restore_then_stop) stop_action = ours;
+  if (installed[sig] || ::sigaction(sig, nullptr, &previous[sig]) != 0) return;
+  // A signal that is ignored (nohup) or handled by someone else (a
+  // sanitizer) is left alone.
+  const bool is_default =
+      (previous[sig].sa_flags & SA_SIGINFO) == 0 && previous[sig].sa_handler == SIG_DFL;  // NOLINT
+  if (!is_default) return;
+  installed[sig] = ::sigaction(sig, &ours, nullptr) == 0;
+}
+
+void install_alternate_stack() {
+  stack_t current{};
+  // One set up by someone else (a sanitizer) stays.
+  if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t ours{};
+  ours.ss_sp = alternate_stack;
+  ours.ss_size = sizeof alternate_stack;
+  own_alternate_stack = ::sigaltstack(&ours, nullptr) == 0;
+}
+
+void remove_alternate_stack() {
+  if (!own_alternate_stack) return;
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  ::sigaltstack(&off, nullptr);
+  own_alternate_stack = false;
 }
 
 void install_handlers() {
-  struct sigaction ours {};
-  ours.sa_handler = restore_then_die;
-  sigemptyset(&ours.sa_mask);
-  ours.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    installed[i] = false;
-    if (::sigaction(kRestoreSignals[i], nullptr, &previous[i]) != 0) continue;
-    // A signal that is ignored (nohup) or handled by someone else (a
-    // sanitizer) is left alone.
-    const bool is_default =
-        (previous[i].sa_flags & SA_SIGINFO) == 0 && previous[i].sa_handler == SIG_DFL;  // NOLINT
-    if (!is_default) continue;
-    installed[i] = ::sigaction(kRestoreSignals[i], &ours, nullptr) == 0;
+  install_alternate_stack();
+  for (int sig : kEndingSignals) install(sig, restore_then_die, SA_RESETHAND | SA_NODEFER);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    install(sig, restore_then_die, SA_RESETHAND | SA_NODEFER);
   }
+  for (int sig : kStopSignals) install(sig, restore_then_stop, SA_RESTART);
+  install(SIGCONT, reapply_after_stop, SA_RESTART);
 }
 
 void remove_handlers() {
-  for (std::size_t i = 0; i < kSignalCount; ++i) {
-    if (installed[i]) ::sigaction(kRestoreSignals[i], &previous[i], nullptr);
-    installed[i] = false;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (installed[sig]) ::sigaction(sig, &previous[sig], nullptr);
+    installed[sig] = false;
   }
+  remove_alternate_stack();
 }
 
 }  // namespace
@@ -99,12 +251,17 @@ bool RawMode::enter(int fd) {
   if (::tcgetattr(fd, &original) != 0) return false;
   saved_fd = fd;
   saved_settings = original;
+  raw_mode = raw_settings(original);
   // Every way out is covered before the terminal is changed.
   install_handlers();
   active = 1;
-  const termios raw = raw_settings(original);
-  // TCSANOW: keys typed before start-up stay for the program.
-  if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
+  // TCSANOW: keys typed before start-up stay for the program. Started in the
+  // background, the program is stopped here until it is brought forward.
+  bool done;
+  while (!(done = apply_raw_mode()) && errno == EINTR) {
+    if (applied) break;  // the return to the foreground did it
+  }
+  if (!done && !applied) {
     active = 0;
     remove_handlers();
     return false;
@@ -118,8 +275,15 @@ bool RawMode::enter(int fd) {
 void RawMode::leave() {
   if (!entered_) return;
   entered_ = false;
-  restore_terminal();
+  restore_at_exit();
   remove_handlers();
+}
+
+void RawMode::resume() {
+  if (!entered_) return;
+  while (active && !applied) {
+    if (apply_raw_mode() || errno != EINTR) return;
+  }
 }
 
 }  // namespace simeq

@@ -1,8 +1,11 @@
-// Raw mode for the whole run, and the terminal's own settings given back on
-// every way out: the end of the run (normal or after a fault report), exit(),
-// SIGTERM, SIGHUP and SIGQUIT, and the crash signals. A signal restores the
-// settings and then ends the program with that signal as usual, so the parent
-// sees the conventional status.
+// Raw mode for the whole run, with the terminal's bracketed paste on, and the
+// terminal's own settings given back on every way out: the end of the run
+// (normal or after a fault report), exit(), every signal whose default action
+// ends the process, and a crash (on an alternate signal stack, so that a stack
+// overflow restores too). A signal restores the settings and then ends the
+// program with that signal as usual, so the parent sees the conventional
+// status. Job control is honoured: a stop signal restores the settings, then
+// stops; after SIGCONT raw mode comes back before the program goes on.
 #pragma once
 
 #include <termios.h>
@@ -11,6 +14,10 @@ namespace simeq {
 
 // The settings of raw mode, derived from the terminal's own settings.
 termios raw_settings(const termios& original);
+
+// Bracketed paste on and off (the terminal marks pasted text with these).
+inline constexpr char kPasteOn[] = "\x1b[?2004h";
+inline constexpr char kPasteOff[] = "\x1b[?2004l";
 
 // Enter and leave are a symmetric pair: leave restores only what enter
 // changed. Only one terminal is in raw mode at a time.
@@ -26,6 +33,10 @@ class RawMode {
   bool enter(int fd);
   // Gives the terminal its own settings back (once; later calls do nothing).
   void leave();
+  // After a stop that left the terminal with its own settings (the program
+  // was continued in the background, say), puts raw mode back; otherwise does
+  // nothing. Called before every read of a key and every write.
+  void resume();
 
  private:
   bool entered_ = false;
