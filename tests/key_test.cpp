@@ -2,11 +2,16 @@
 // user types them. Keys typed ahead in one go are taken one per key check, so
 // the number of keys in front of a Ctrl-C or Ctrl-S picks the check that finds
 // it, without depending on timing. After every run the terminal's settings
-// are what they were before it.
+// are what they were before it. Also here: stops and continues under a
+// job-control shell, every signal that ends the program, pasted text, and
+// descriptors that another program left non-blocking.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "pty_session.h"
@@ -22,10 +27,25 @@ constexpr std::string_view kVectors = "WHAT IS THE NUMBER OF SOLUTION VECTORS ";
 constexpr std::string_view kPivot = "MINIMUM ALLOWABLE MAGNITUDE FOR PIVOT POINT? ";
 constexpr std::string_view kRow = "TYPE IN MATRIX OF COEFFICIENTS ";
 
+// The terminal's bracketed paste, switched on in raw mode and off with it.
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
+// What the terminal puts around pasted text.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// Strings are joined by appending: GCC 12 warns falsely (-Wrestrict) inside
+// the standard library on chains of operator+.
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined.append(part);
+  return joined;
+}
+
 std::string report(std::string_view fault, std::string_view line,
                    std::string_view unit = "MAIN  ") {
-  return "\r\n\r\nRuntime error: " + std::string(fault) + "\r\n\r\nPgm was executing line " +
-         std::string(line) + " in routine " + std::string(unit) + "\r\n\r\n";
+  return cat({"\r\n\r\nRuntime error: ", fault, "\r\n\r\nPgm was executing line ", line,
+              " in routine ", unit, "\r\n\r\n"});
 }
 
 // The records of the format text (' ',7F13.7) for the values 1 to `count`.
@@ -34,7 +54,8 @@ std::vector<std::string> echo_records(int count) {
   for (int first = 1; first <= count; first += 7) {
     std::string record = " ";
     for (int k = first; k < first + 7 && k <= count; ++k) record += test_support::f13_7_whole(k);
-    records.push_back(record + "\r\n");
+    record += "\r\n";
+    records.push_back(record);
   }
   return records;
 }
@@ -42,7 +63,10 @@ std::vector<std::string> echo_records(int count) {
 // A row of the values 1 to `count`, as typed.
 std::string row_of(int count) {
   std::string row;
-  for (int k = 1; k <= count; ++k) row += (k > 1 ? "," : "") + std::to_string(k);
+  for (int k = 1; k <= count; ++k) {
+    if (k > 1) row += ',';
+    row += std::to_string(k);
+  }
   return row;
 }
 
@@ -51,9 +75,27 @@ std::string fillers(int count) {
   return std::string(static_cast<std::size_t>(count), 'x');
 }
 
+// The largest problem, as its transcript types it, and the screen of those
+// keys piped into simeq (blocking descriptors).
+const std::string& fifty_equations() {
+  static const std::string keys = [] {
+    std::ifstream in(TRANSCRIPTS "/fifty_equations.keys", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  return keys;
+}
+
+const PipedRun& fifty_equations_piped() {
+  static const PipedRun run = run_piped({SIMEQ_BINARY}, fifty_equations());
+  return run;
+}
+
 class TerminalRun : public ::testing::Test {
  protected:
-  void start(const char* program) { session_.emplace(std::vector<std::string>{program}); }
+  void start(const char* program, const PtyOptions& options = {}) {
+    session_.reset();
+    session_.emplace(std::vector<std::string>{program}, options);
+  }
   PtySession& pty() { return *session_; }
 
   // Types `keys` once `prompt` is on the screen.
@@ -62,13 +104,14 @@ class TerminalRun : public ::testing::Test {
     pty().type(keys);
   }
 
-  // The program ends by itself with `status`, the screen ends with `tail`,
-  // and the terminal has its own settings back.
+  // The program ends by itself with `status`, the screen ends with `tail`
+  // and the switch that turns bracketed paste off, and the terminal has its
+  // own settings back.
   void ends_with(int status, const std::string& tail) {
     const auto waited = pty().wait_exit();
     ASSERT_TRUE(waited.has_value()) << "still running; screen: " << pty().screen();
     EXPECT_TRUE(WIFEXITED(*waited) && WEXITSTATUS(*waited) == status) << *waited;
-    EXPECT_EQ(pty().screen_after_expected(), tail);
+    EXPECT_EQ(pty().screen_after_expected(), cat({tail, kPasteOff}));
     terminal_restored();
   }
 
@@ -76,6 +119,7 @@ class TerminalRun : public ::testing::Test {
     const auto waited = pty().wait_exit();
     ASSERT_TRUE(waited.has_value());
     EXPECT_TRUE(WIFSIGNALED(*waited) && WTERMSIG(*waited) == sig) << *waited;
+    EXPECT_TRUE(pty().screen().ends_with(kPasteOff)) << pty().screen();
     terminal_restored();
   }
 
@@ -84,11 +128,18 @@ class TerminalRun : public ::testing::Test {
         << describe_difference(pty().settings(), pty().settings_before());
   }
 
-  void in_raw_mode() {
-    const termios t = pty().settings();
-    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(t.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
-    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  static bool raw(const termios& t) {
+    return (t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
+           (t.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && (t.c_oflag & OPOST) == 0;
+  }
+
+  void in_raw_mode() { EXPECT_TRUE(raw(pty().settings())); }
+
+  // Raw mode is put back by the program itself after a continue, and
+  // bracketed paste with it, after the settings.
+  void raw_mode_comes_back() {
+    ASSERT_TRUE(pty().expect(kPasteOn)) << pty().screen();
+    in_raw_mode();
   }
 
   std::optional<PtySession> session_;
@@ -105,13 +156,15 @@ TEST_F(KeyProbeTest, KeysArriveRawDecodedAndUnechoed) {
   ASSERT_TRUE(pty().expect("terminal\r\n"));
   in_raw_mode();
   // Enter stays 13; Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-\, Ctrl-V are keys, not
-  // signals or flow control; cursor and function keys become one code.
+  // signals or flow control; cursor and function keys become one code; the
+  // Delete key is the rub-out key 127.
   pty().type("a\r\x03\x13\x11\x1c\x16\x1b[A\x1bOP\x1b[3~\x1b[1;5D\x7f\x08");
   const std::string keys =
       "key 97\r\nkey 13\r\nkey 3\r\nkey 19\r\nkey 17\r\nkey 28\r\nkey 22\r\n"
-      "key 72\r\nkey 59\r\nkey 83\r\nkey 75\r\nkey 127\r\nkey 8\r\n";
+      "key 72\r\nkey 59\r\nkey 127\r\nkey 75\r\nkey 127\r\nkey 8\r\n";
   ASSERT_TRUE(pty().expect(keys)) << pty().screen();
-  EXPECT_EQ(pty().screen(), "terminal\r\n" + keys) << "nothing echoed by the terminal";
+  EXPECT_EQ(pty().screen(), cat({kPasteOn, "terminal\r\n", keys}))
+      << "nothing echoed by the terminal";
   // An Escape with nothing behind it is the Escape key; what comes after its
   // wait is keys of its own.
   pty().type("\x1b");
@@ -121,11 +174,15 @@ TEST_F(KeyProbeTest, KeysArriveRawDecodedAndUnechoed) {
   ends_with(255, report("INPUT/OUTPUT ERROR", "????", "PROBE "));
 }
 
-TEST_F(KeyProbeTest, SignalsRestoreTheTerminalAndEndAsTheSignal) {
-  ASSERT_TRUE(pty().expect("terminal\r\n"));
-  pty().send_signal(SIGQUIT);
-  dies_by(SIGQUIT);
-  for (int sig : {SIGTERM, SIGHUP}) {
+TEST_F(KeyProbeTest, EverySignalThatEndsTheProgramRestoresTheTerminal) {
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,   SIGXFSZ, SIGSYS,
+                              SIGTRAP, SIGPWR,    SIGPOLL, SIGSTKFLT, SIGABRT, SIGILL};
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps these for itself
+  signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE});
+#endif
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  for (int sig : signals) {
     SCOPED_TRACE(sig);
     start(KEY_PROBE);
     ASSERT_TRUE(pty().expect("terminal\r\n"));
@@ -135,6 +192,20 @@ TEST_F(KeyProbeTest, SignalsRestoreTheTerminalAndEndAsTheSignal) {
   start(KEY_PROBE);
   answer("terminal\r\n", "!");  // abort(): a crash
   dies_by(SIGABRT);
+}
+
+// The probe leads its own session, so its process group is orphaned: a stop
+// signal is discarded and the program goes on in raw mode.
+TEST_F(KeyProbeTest, StopInAnOrphanedGroupGoesStraightOn) {
+  ASSERT_TRUE(pty().expect("terminal\r\n"));
+  pty().send_signal(SIGTSTP);
+  ASSERT_TRUE(pty().expect(cat({kPasteOff, kPasteOn}))) << pty().screen();
+  in_raw_mode();
+  pty().type("a\x1b[3~");
+  ASSERT_TRUE(pty().expect("key 97\r\nkey 127\r\n"));
+  pty().type("\x1a");
+  ASSERT_TRUE(pty().expect("key 26\r\n"));
+  ends_with(255, report("INPUT/OUTPUT ERROR", "????", "PROBE "));
 }
 
 // ---- The solver ------------------------------------------------------------
@@ -149,6 +220,25 @@ class SolverKeyTest : public TerminalRun {
     answer(kVectors, "1\r");
     answer(kPivot, "0\r");
   }
+
+  // The rows of the small problem, the first one from `rest_of_first_row`
+  // on, and the report of its solution.
+  void solve_small_problem(std::string_view rest_of_first_row = "1,1,3") {
+    pty().type(cat({rest_of_first_row, "\r"}));
+    ASSERT_TRUE(
+        pty().expect(cat({rest_of_first_row, "\r\n     1.0000000    1.0000000    3.0000000\r\n"})))
+        << pty().screen();
+    answer(kRow, "1,-1,1\r");
+    ASSERT_TRUE(pty().expect("1,-1,1\r\n     1.0000000   -1.0000000    1.0000000\r\n"));
+    ASSERT_TRUE(
+        pty().expect("0DETER  = -0.200000E+001\r\n"
+                     "0         A(1,1)...A( 2, 3)\r\n"
+                     " \r\n"
+                     "     1.0000000    0.0          2.0000000\r\n"
+                     "     0.0          1.0000000    1.0000000\r\n"))
+        << pty().screen();
+    answer(kEquations, "\x1a");  // Ctrl-Z ends the input; nothing is echoed
+  }
 };
 
 TEST_F(SolverKeyTest, TypingAProblemWithEditingKeys) {
@@ -156,7 +246,7 @@ TEST_F(SolverKeyTest, TypingAProblemWithEditingKeys) {
   in_raw_mode();
   pty().type(
       "3\x7f"
-      "2\r");  // Delete (127)
+      "2\r");  // DEL (127)
   ASSERT_TRUE(pty().expect("3\b \b2\r\n"));
   answer(kVectors, "5\b1\r");  // Backspace (8)
   ASSERT_TRUE(pty().expect("5\b \b1\r\n"));
@@ -164,19 +254,33 @@ TEST_F(SolverKeyTest, TypingAProblemWithEditingKeys) {
   ASSERT_TRUE(pty().expect("99!\r\n"));
   pty().type("0\r");
   ASSERT_TRUE(pty().expect("0\r\n"));
-  answer(kRow, "1,1,3\r");
-  ASSERT_TRUE(pty().expect("1,1,3\r\n     1.0000000    1.0000000    3.0000000\r\n"));
-  answer(kRow, "1,-1,1\r");
-  ASSERT_TRUE(pty().expect("1,-1,1\r\n     1.0000000   -1.0000000    1.0000000\r\n"));
-  ASSERT_TRUE(
-      pty().expect("0DETER  = -0.200000E+001\r\n"
-                   "0         A(1,1)...A( 2, 3)\r\n"
-                   " \r\n"
-                   "     1.0000000    0.0          2.0000000\r\n"
-                   "     0.0          1.0000000    1.0000000\r\n"))
-      << pty().screen();
-  answer(kEquations, "\x1a");  // Ctrl-Z ends the input; nothing is echoed
+  answer(kRow, "");
+  solve_small_problem();
   ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
+}
+
+TEST_F(SolverKeyTest, DeleteKeyRubsOutAsBackspaceDoes) {
+  const struct {
+    int line;
+    std::string_view key;
+  } cases[] = {
+      {__LINE__, "\x1b[3~"},    // xterm, VT220, the Linux console, rxvt, tmux
+      {__LINE__, "\x1b[3;5~"},  // with Ctrl
+      {__LINE__, "\x1b[3$"},    // rxvt with Shift
+      {__LINE__, "\x1bOn"},     // the keypad's Delete in application mode
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    start(SIMEQ_BINARY);
+    answer(kEquations, cat({"31", c.key, c.key, "2", c.key}));
+    ASSERT_TRUE(pty().expect("31\b \b\b \b2\b \b")) << pty().screen();
+    pty().type(c.key);  // on an empty line: nothing
+    pty().type("2\r");
+    ASSERT_TRUE(pty().expect("2\r\n"));
+    EXPECT_EQ(pty().screen_after_expected().find('\b'), std::string::npos);
+    answer(kVectors, "\x1a");
+    ends_with(255, report("INPUT/OUTPUT ERROR", "0004"));
+  }
 }
 
 TEST_F(SolverKeyTest, CtrlCOnAnInputLineIsACharacterOfTheLine) {
@@ -206,9 +310,9 @@ TEST_F(SolverKeyTest, CtrlCDuringALongEchoLeavesOnlyFinishedRecords) {
   answer(kVectors, "1\r");
   answer(kPivot, "0\r");
   // The Ctrl-C reaches the check behind about the 17th value of the echo.
-  answer(kRow, row_of(51) + "\r" + fillers(kChecksAfterRowEnter + 34) + "\x03");
-  ASSERT_TRUE(pty().expect(row_of(51) + "\r\n"));
-  const std::string tail = report("CONSOLE ABORT", "0009");
+  answer(kRow, cat({row_of(51), "\r", fillers(kChecksAfterRowEnter + 34), "\x03"}));
+  ASSERT_TRUE(pty().expect(cat({row_of(51), "\r\n"})));
+  const std::string tail = cat({report("CONSOLE ABORT", "0009"), kPasteOff});
   const auto waited = pty().wait_exit();
   ASSERT_TRUE(waited.has_value());
   const std::string shown = pty().screen_after_expected();
@@ -237,7 +341,7 @@ TEST_F(SolverKeyTest, CtrlCTypedAheadAfterTheRowEndsBeforeTheEcho) {
 
 TEST_F(SolverKeyTest, CtrlCTypedAheadFoundAtTheFirstCheckOfTheEcho) {
   small_problem();
-  answer(kRow, "1,1,3\r" + fillers(2 * 3) + "\x03");
+  answer(kRow, cat({"1,1,3\r", fillers(2 * 3), "\x03"}));
   ASSERT_TRUE(pty().expect("1,1,3\r\n"));
   ends_with(255, report("CONSOLE ABORT", "0009"));
 }
@@ -251,8 +355,7 @@ TEST_F(SolverKeyTest, CtrlSHoldsOutputUntilTheNextKeyWhichIsDropped) {
   // The 7 is gone: the echo and the next prompt follow, and the next row is
   // read as typed.
   ASSERT_TRUE(pty().expect(kRow));
-  const std::string resumed =
-      "1,1,3\r\n     1.0000000    1.0000000    3.0000000\r\n" + std::string(kRow);
+  const std::string resumed = cat({"1,1,3\r\n     1.0000000    1.0000000    3.0000000\r\n", kRow});
   EXPECT_TRUE(pty().screen().ends_with(resumed)) << pty().screen();
   pty().type("1,-1,1\r");
   ASSERT_TRUE(pty().expect("1,-1,1\r\n     1.0000000   -1.0000000    1.0000000\r\n"))
@@ -272,7 +375,7 @@ TEST_F(SolverKeyTest, CtrlSThenCtrlCAborts) {
 }
 
 TEST_F(SolverKeyTest, SignalsToAWaitingProgramRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN}) {
     SCOPED_TRACE(sig);
     start(SIMEQ_BINARY);
     ASSERT_TRUE(pty().expect(kEquations));
@@ -280,6 +383,134 @@ TEST_F(SolverKeyTest, SignalsToAWaitingProgramRestoreTheTerminal) {
     pty().send_signal(sig);
     dies_by(sig);
   }
+}
+
+// Pasted keys reach the line editor only, so the key checks between the
+// values of a row take none of them: the screen is the piped one.
+TEST_F(SolverKeyTest, PastedProblemGivesThePipedScreen) {
+  const PipedRun& piped = fifty_equations_piped();
+  ASSERT_TRUE(piped.status && WIFEXITED(*piped.status) && WEXITSTATUS(*piped.status) == 255);
+  ASSERT_EQ(fifty_equations().find('^'), std::string::npos) << "keys written as they are";
+  ASSERT_TRUE(pty().expect(kEquations));
+  pty().type(cat({kPasteStart, fifty_equations(), kPasteEnd}));
+  ASSERT_TRUE(pty().expect("A(50,51)")) << pty().screen();
+  answer(kEquations, "\x1a");
+  ASSERT_TRUE(pty().expect("MAIN  \r\n\r\n"));
+  ends_with(255, "");
+  EXPECT_TRUE(pty().screen() == cat({kPasteOn, piped.output, kPasteOff}))
+      << "the piped screen, byte for byte, between the two switches";
+}
+
+// A pasted Ctrl-C is a character of its line; one typed after the paste
+// still aborts at the next check.
+TEST_F(SolverKeyTest, PastedCtrlCIsTextTypedCtrlCAborts) {
+  answer(kEquations, cat({kPasteStart, "2\r1\r0\r1,1,3\x03\r", kPasteEnd}));
+  ASSERT_TRUE(pty().expect("1,1,3^C\r\n")) << pty().screen();
+  ends_with(255, report("ILLEGAL CHARACTER", "0008"));
+  start(SIMEQ_BINARY);
+  small_problem();
+  answer(kRow, cat({kPasteStart, "1,1,3\r", kPasteEnd, "\x03"}));
+  ASSERT_TRUE(pty().expect("1,1,3\r\n"));
+  ends_with(255, report("CONSOLE ABORT", "0008"));
+}
+
+// ---- Descriptors left non-blocking ----------------------------------------
+
+TEST(NonBlockingTest, PipedRunGivesTheSameBytes) {
+  const PipedRun& blocking = fifty_equations_piped();
+  ASSERT_GT(blocking.output.size(), 65536u) << "more than a pipe holds";
+  const struct {
+    int line;
+    PipeOptions options;
+  } cases[] = {
+      {__LINE__, {.nonblocking_input = true, .chunk = 64, .pause = 500us}},    // slow writer
+      {__LINE__, {.nonblocking_output = true, .chunk = 512, .pause = 500us}},  // slow reader
+      {__LINE__,
+       {.nonblocking_input = true, .nonblocking_output = true, .chunk = 1024, .pause = 200us}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const PipedRun run = run_piped({SIMEQ_BINARY}, fifty_equations(), c.options);
+    EXPECT_EQ(run.status, blocking.status);
+    EXPECT_TRUE(run.output == blocking.output)
+        << run.output.size() << " bytes, " << blocking.output.size() << " expected; ends with "
+        << run.output.substr(run.output.size() - std::min<std::size_t>(200, run.output.size()));
+  }
+}
+
+class NonBlockingTerminalTest : public TerminalRun {};
+
+// Keys arrive slowly and the screen is read slowly from a terminal whose
+// descriptor is non-blocking.
+TEST_F(NonBlockingTerminalTest, PastedProblemGivesThePipedScreen) {
+  start(SIMEQ_BINARY, {.nonblocking = true, .chunk = 256, .pause = 500us});
+  ASSERT_TRUE(pty().expect(kEquations));
+  pty().type(cat({kPasteStart, fifty_equations(), kPasteEnd}));
+  ASSERT_TRUE(pty().expect("A(50,51)")) << pty().screen();
+  answer(kEquations, "\x1a");
+  ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
+  EXPECT_TRUE(pty().screen() == cat({kPasteOn, fifty_equations_piped().output, kPasteOff}));
+}
+
+// ---- Job control -------------------------------------------------------------
+
+class JobControlTest : public SolverKeyTest {
+ protected:
+  void SetUp() override {}
+};
+
+// Stopped at a prompt or half-way through a line, the program gives the
+// terminal its own settings while it is stopped (SIGSTOP aside, which no
+// program can see), and after "fg" it is in raw mode again, with the line
+// going on where it was.
+TEST_F(JobControlTest, StoppedAndBroughtBackToTheForeground) {
+  const struct {
+    int line;
+    int sig;
+    bool shell_restores;
+    std::string_view typed_before;  // of the first row, "1,1,3"
+  } cases[] = {
+      {__LINE__, SIGTSTP, true, ""},      {__LINE__, SIGTSTP, false, ""},
+      {__LINE__, SIGTSTP, false, "1,1"},  {__LINE__, SIGTTIN, false, "1,"},
+      {__LINE__, SIGTTOU, false, "1,1,"}, {__LINE__, SIGSTOP, true, "1,1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    start(SIMEQ_BINARY, {.job_control = true, .shell_restores_settings = c.shell_restores});
+    small_problem();
+    answer(kRow, c.typed_before);
+    ASSERT_TRUE(pty().expect(c.typed_before));
+    pty().send_signal(c.sig);
+    ASSERT_EQ(pty().wait_stopped(), c.sig) << pty().screen();
+    if (c.sig != SIGSTOP) {
+      ASSERT_TRUE(pty().expect(kPasteOff));
+      EXPECT_TRUE(pty().screen().ends_with(cat({kRow, c.typed_before, kPasteOff})));
+      terminal_restored();
+    }
+    pty().foreground();
+    raw_mode_comes_back();
+    solve_small_problem(std::string_view("1,1,3").substr(c.typed_before.size()));
+    ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
+  }
+}
+
+// Continued in the background, the program leaves the terminal alone and is
+// stopped when it wants a key; brought forward, it goes on.
+TEST_F(JobControlTest, ContinuedInTheBackgroundThenBroughtForward) {
+  start(SIMEQ_BINARY, {.job_control = true, .shell_restores_settings = false});
+  small_problem();
+  answer(kRow, "");
+  pty().send_signal(SIGTSTP);
+  ASSERT_EQ(pty().wait_stopped(), SIGTSTP);
+  pty().background();
+  ASSERT_EQ(pty().wait_stopped(), SIGTTOU) << "stopped when it set the terminal from behind";
+  ASSERT_TRUE(pty().expect(kPasteOff));
+  EXPECT_FALSE(pty().shows_more_within(50ms)) << "nothing written from the background";
+  terminal_restored();
+  pty().foreground();
+  raw_mode_comes_back();
+  solve_small_problem();
+  ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
 }
 
 }  // namespace

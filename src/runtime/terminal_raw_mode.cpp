@@ -153,10 +153,17 @@ void restore_then_stop(int sig) {
   errno = saved_errno;
 }
 
-// After any stop, SIGSTOP included.
+// After any stop, SIGSTOP included, which no handler sees: while the program
+// was stopped the shell may have put its own settings on the terminal.
 void reapply_after_stop(int) {
   const int saved_errno = errno;
-  reapply_if_foreground();
+  if (active) {
+    if (in_foreground()) {
+      apply_raw_mode();
+    } else {
+      applied = 0;  // the next key read puts raw mode back, once in the foreground
+    }
+  }
   errno = saved_errno;
 }
 
