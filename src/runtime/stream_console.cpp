@@ -1,9 +1,6 @@
 #include "runtime/stream_console.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "runtime/read_some.h"
 
 namespace simeq {
 
@@ -17,14 +14,7 @@ int StreamConsole::next_byte() {
     // Only a read that may block needs the screen up to date; flushing per
     // key would cost one write per typed byte.
     flush();
-    ssize_t n;
-    while ((n = ::read(in_fd_, in_buf_.data(), in_buf_.size())) < 0) {
-      if (errno == EINTR) continue;
-      // Left non-blocking by another program: wait; it is not the end.
-      if (errno != EAGAIN && errno != EWOULDBLOCK) break;
-      pollfd p{in_fd_, POLLIN, 0};
-      if (::poll(&p, 1, -1) < 0 && errno != EINTR) break;
-    }
+    const long n = read_some(in_fd_, in_buf_.data(), in_buf_.size());
     if (n <= 0) {
       at_end_ = true;
       return -1;
