@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,9 +151,17 @@ TEST_F(PtyTest, PastedKeysAreLeftForTheLineEditor) {
   auto con = open_console();
   ASSERT_NE(con, nullptr);
   // A pasted Ctrl-C, a pasted line, then a Ctrl-C typed by hand.
-  type("\x1b[200~\x03x\r\n\x1b[201~\x03");
+  const std::string keys = "\x1b[200~\x03x\r\n\x1b[201~\x03";
+  type(keys);
+  int arrived = 0;
+  for (int i = 0; i < kDeadlineMs && arrived < static_cast<int>(keys.size()); ++i) {
+    if (::ioctl(slave_, FIONREAD, &arrived) != 0 || arrived < static_cast<int>(keys.size())) {
+      ::usleep(1000);
+    }
+  }
+  ASSERT_EQ(arrived, static_cast<int>(keys.size())) << "all there before the checks";
   for (int i = 0; i < 20; ++i) {
-    EXPECT_FALSE(console_key_waiting(*con)) << "a key check takes no pasted key";
+    ASSERT_FALSE(console_key_waiting(*con)) << "a key check takes no pasted key";
     ::usleep(1000);
   }
   for (unsigned char k : {key::kCtrlC, static_cast<unsigned char>('x'), key::kEnter}) {
