@@ -213,11 +213,11 @@ void remove_alternate_stack() {
 }
 
 void install_handlers() {
+  // SA_RESETHAND is the sign bit of sa_flags.
+  constexpr int kOnce = static_cast<int>(SA_RESETHAND | SA_NODEFER);
   install_alternate_stack();
-  for (int sig : kEndingSignals) install(sig, restore_then_die, SA_RESETHAND | SA_NODEFER);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
-    install(sig, restore_then_die, SA_RESETHAND | SA_NODEFER);
-  }
+  for (int sig : kEndingSignals) install(sig, restore_then_die, kOnce);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install(sig, restore_then_die, kOnce);
   for (int sig : kStopSignals) install(sig, restore_then_stop, SA_RESTART);
   install(SIGCONT, reapply_after_stop, SA_RESTART);
 }
@@ -234,18 +234,18 @@ void remove_handlers() {
 
 termios raw_settings(const termios& original) {
   termios raw = original;
-  raw.c_iflag &= ~(IXON      // Ctrl-S and Ctrl-Q arrive as 19 and 17: no flow control
-                   | ICRNL   // Enter arrives as 13, not turned into 10
-                   | INLCR   // a typed 10 stays 10
-                   | IGNCR   // a typed 13 is not thrown away
-                   | BRKINT  // a break sends no SIGINT
-                   | ISTRIP  // all eight bits reach the line editor, which keeps seven
+  raw.c_iflag &= ~tcflag_t(IXON      // Ctrl-S and Ctrl-Q arrive as 19 and 17: no flow control
+                           | ICRNL   // Enter arrives as 13, not turned into 10
+                           | INLCR   // a typed 10 stays 10
+                           | IGNCR   // a typed 13 is not thrown away
+                           | BRKINT  // a break sends no SIGINT
+                           | ISTRIP  // all eight bits reach the line editor, which keeps seven
   );
-  raw.c_oflag &= ~OPOST;     // output goes out unchanged: LF is not turned into CR LF
-  raw.c_lflag &= ~(ICANON    // each key arrives at once, no line buffering or erasing
-                   | ECHO    // the program echoes what it stores, its own way
-                   | ISIG    // Ctrl-C, Ctrl-Z and Ctrl-\ arrive as 3, 26 and 28
-                   | IEXTEN  // Ctrl-V and Ctrl-O arrive as 22 and 15
+  raw.c_oflag &= ~tcflag_t(OPOST);   // output goes out unchanged: LF is not turned into CR LF
+  raw.c_lflag &= ~tcflag_t(ICANON    // each key arrives at once, no line buffering or erasing
+                           | ECHO    // the program echoes what it stores, its own way
+                           | ISIG    // Ctrl-C, Ctrl-Z and Ctrl-\ arrive as 3, 26 and 28
+                           | IEXTEN  // Ctrl-V and Ctrl-O arrive as 22 and 15
   );
   raw.c_cc[VMIN] = 1;  // a read returns as soon as one byte is there; poll does the waiting
   raw.c_cc[VTIME] = 0;
