@@ -24,6 +24,8 @@ namespace {
 
 using test_support::dec;
 using test_support::open_test_pipe;
+using test_support::read_test_bytes;
+using test_support::write_test_bytes;
 using typing::echo_of;
 using typing::type_lines;
 
@@ -247,7 +249,7 @@ TEST(ReadListTest, StreamConsoleLineEnds) {
   ASSERT_EQ(open_test_pipe(in), 0);
   ASSERT_EQ(open_test_pipe(out), 0);
   const std::string input = "1,2\n3 4\r5\r\n6";
-  ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ASSERT_TRUE(write_test_bytes(in[1], input));
   ::close(in[1]);
 
   std::vector<std::optional<RunFault>> faults;
@@ -261,13 +263,10 @@ TEST(ReadListTest, StreamConsoleLineEnds) {
     faults.push_back(run(ctx, past_end.list));
     con.flush();
   }
-  std::string screen(256, '\0');
-  const ssize_t n = ::read(out[0], screen.data(), screen.size());
-  ASSERT_GT(n, 0);
-  screen.resize(static_cast<std::size_t>(n));
+  ::close(out[1]);
+  const std::string screen = read_test_bytes(out[0], 256);
   ::close(in[0]);
   ::close(out[0]);
-  ::close(out[1]);
 
   EXPECT_EQ(faults, (std::vector<std::optional<RunFault>>{std::nullopt, std::nullopt,
                                                           RunFault::InputOutputError}));

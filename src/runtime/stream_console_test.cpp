@@ -19,7 +19,7 @@ class PipeInput {
  public:
   explicit PipeInput(const std::string& input) {
     EXPECT_EQ(open_test_pipe(fds_), 0);
-    EXPECT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    EXPECT_TRUE(test_support::write_test_bytes(fds_[1], input));
     ::close(fds_[1]);
   }
   ~PipeInput() { ::close(fds_[0]); }
@@ -73,9 +73,7 @@ TEST(StreamConsoleTest, WritesBytesUnchangedWhenFlushed) {
     const std::string bytes("\r\n\x03\x1b\xff\0x", 7);
     for (char c : bytes) con.write_byte(static_cast<unsigned char>(c));
     con.flush();
-    std::string got(bytes.size(), '?');
-    ASSERT_EQ(::read(fds[0], got.data(), got.size()), static_cast<ssize_t>(got.size()));
-    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(test_support::read_test_bytes(fds[0], bytes.size()), bytes);
   }
   ::close(fds[0]);
   ::close(fds[1]);

@@ -57,11 +57,8 @@ int print(std::string_view text) {
 int refuse(std::string_view what, std::string_view argument) {
   const std::string text =
       "simeq: " + std::string(what) + " '" + std::string(argument) + "'\nTry 'simeq --help'.\n";
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  // Nothing better to do when standard error cannot take it.
+  (void)simeq::write_all(STDERR_FILENO, text.data(), text.size());
   return kUsageExitStatus;
 }
 
