@@ -3,12 +3,15 @@
 // layout alone (values into a record), and whole write_list statements on a
 // row of seven values through a console that discards what it is sent.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "decimal/decimal.h"
 #include "format/field_layout.h"
@@ -17,6 +20,7 @@
 #include "io/io_list.h"
 #include "runtime/console.h"
 #include "runtime/run_context.h"
+#include "runtime/stream_console.h"
 
 namespace {
 
@@ -120,6 +124,71 @@ void BM_WriteListRowE14_6(benchmark::State& state) {
   write_rows(state, "(' ',7E14.6)");
 }
 BENCHMARK(BM_WriteListRowE14_6);
+
+// The console of a piped run, writing to /dev/null: what reaches the
+// descriptor goes through the output buffer as it does in a real run.
+class DevNull {
+ public:
+  DevNull() : fd_(::open("/dev/null", O_WRONLY)), con_(0, fd_) {}
+  ~DevNull() {
+    con_.flush();
+    ::close(fd_);
+  }
+  simeq::Console& console() { return con_; }
+
+ private:
+  int fd_;
+  simeq::StreamConsole con_;
+};
+
+// WRITE (A(I,J), J=1,NM) under (' ',7F13.7) for one row of 51 values: eight
+// records, 671 bytes with their line ends.
+void BM_WriteListMatrixRow(benchmark::State& state) {
+  constexpr std::uint16_t kRows = 50;
+  constexpr std::uint16_t kColumns = 51;
+  DevNull out;
+  simeq::RunContext ctx(out.console());
+  std::array<simeq::Decimal, kRows * kColumns> cells{};
+  for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = kDecimals[k % kValues];
+  const simeq::ArrayView a{cells.data(), kRows, kColumns};
+  const simeq::Decimal one = simeq::Decimal::from_int(1);
+  const simeq::Decimal limit = simeq::Decimal::from_int(kColumns);
+  simeq::Decimal i = one;
+  simeq::Decimal j{};
+  const std::array element{
+      simeq::IoItem::make_value(simeq::Target::element(a, i, j), simeq::ValueKind::Real)};
+  const simeq::IoItem group =
+      simeq::IoItem::make_group(simeq::IoGroup{&j, &one, &limit, &one, element});
+  for (auto _ : state) simeq::write_list(ctx, 1, "(' ',7F13.7)", std::span(&group, 1));
+  state.counters["per_value"] = benchmark::Counter(
+      kColumns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (7 * 94 + 29));
+}
+BENCHMARK(BM_WriteListMatrixRow);
+
+// One full record of the row format sent to the piped console byte by byte,
+// as console_put sends it, and in one write_text: the cost of the way out
+// alone.
+const std::string kRecord = [] {
+  std::string r = " ";
+  for (int k = 0; k < 7; ++k) r += "   -0.1234567";
+  return r + "\r\n";
+}();
+
+void BM_SendRecordPerByte(benchmark::State& state) {
+  DevNull out;
+  for (auto _ : state)
+    for (char c : kRecord) simeq::console_put(out.console(), static_cast<unsigned char>(c));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kRecord.size()));
+}
+BENCHMARK(BM_SendRecordPerByte);
+
+void BM_SendRecordWhole(benchmark::State& state) {
+  DevNull out;
+  for (auto _ : state) out.console().write_text(kRecord);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kRecord.size()));
+}
+BENCHMARK(BM_SendRecordWhole);
 
 }  // namespace
 

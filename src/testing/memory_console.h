@@ -25,6 +25,12 @@ class MemoryConsole final : public Console {
 
   void type(std::string_view typed);
   void type_key(unsigned char code, std::size_t after_output = 0);
+  // Forgets the output and offers the same keys again from the first, so that
+  // a benchmark can replay one script without growing it.
+  void rewind() {
+    next_ = 0;
+    output_.clear();
+  }
 
   void write_byte(unsigned char c) override { output_.push_back(static_cast<char>(c)); }
   std::optional<unsigned char> read_key_now() override;

@@ -1,0 +1,91 @@
+// Speed of one input statement: typed keys through the line editor, its echo
+// and the number scanner into the targets, as read_list runs it on the
+// in-memory console. A row is typed as the solver's workload types it: 51
+// values of eight digits, ten to a line.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "decimal/decimal.h"
+#include "input/read_list.h"
+#include "io/io_list.h"
+#include "runtime/run_context.h"
+#include "testing/memory_console.h"
+#include "testing/typing.h"
+
+namespace {
+
+constexpr std::uint16_t kRows = 50;
+constexpr std::uint16_t kColumns = 51;
+
+// Ten values to a line, of the shapes "0.12345678" and "-0.12345678".
+std::string typed_row(int values) {
+  std::string keys;
+  std::uint32_t state = 2024;
+  for (int k = 0; k < values; ++k) {
+    state = state * 1664525u + 1013904223u;
+    if ((state & 0x100) != 0) keys += '-';
+    keys += "0.";
+    keys += std::to_string(10000000u + (state >> 4) % 90000000u);
+    keys += (k % 10 == 9 || k + 1 == values) ? '\r' : ',';
+  }
+  return keys;
+}
+
+void set_per_value(benchmark::State& state, int values) {
+  state.counters["per_value"] = benchmark::Counter(
+      static_cast<double>(values),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// READ (A(I,J), J=1,NM) with its prompt, for a row of NM values.
+void BM_ReadListRow(benchmark::State& state) {
+  const int nm = static_cast<int>(state.range(0));
+  simeq::MemoryConsole con;
+  simeq::typing::type_lines(con, typed_row(nm));
+  simeq::RunContext ctx(con);
+  std::array<simeq::Decimal, kRows * kColumns> cells{};
+  const simeq::ArrayView a{cells.data(), kRows, kColumns};
+  const simeq::Decimal one = simeq::Decimal::from_int(1);
+  const simeq::Decimal limit = simeq::Decimal::from_int(nm);
+  simeq::Decimal i = one;
+  simeq::Decimal j{};
+  const std::array element{
+      simeq::IoItem::make_value(simeq::Target::element(a, i, j), simeq::ValueKind::Real)};
+  const std::array items{
+      simeq::IoItem::make_text("ROW? "),
+      simeq::IoItem::make_group(simeq::IoGroup{&j, &one, &limit, &one, element})};
+  for (auto _ : state) {
+    con.rewind();
+    simeq::read_list(ctx, items);
+    benchmark::DoNotOptimize(cells.data());
+  }
+  set_per_value(state, nm);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(con.output().size()));
+}
+BENCHMARK(BM_ReadListRow)->Arg(51)->Arg(10);
+
+// A prompt and one INTEGER typed alone on its line, as N and M are.
+void BM_ReadListInteger(benchmark::State& state) {
+  simeq::MemoryConsole con;
+  simeq::typing::type_lines(con, "50\r");
+  simeq::RunContext ctx(con);
+  simeq::Decimal n{};
+  const std::array items{
+      simeq::IoItem::make_text("N? "),
+      simeq::IoItem::make_value(simeq::Target::of(n), simeq::ValueKind::Integer)};
+  for (auto _ : state) {
+    con.rewind();
+    simeq::read_list(ctx, items);
+    benchmark::DoNotOptimize(n);
+  }
+  set_per_value(state, 1);
+}
+BENCHMARK(BM_ReadListInteger);
+
+}  // namespace
+
+BENCHMARK_MAIN();
