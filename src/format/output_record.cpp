@@ -3,11 +3,12 @@
 namespace simeq {
 
 void OutputRecord::end_record(Console& con) {
-  for (std::size_t i = 0; i < length_; ++i) console_put(con, static_cast<unsigned char>(chars_[i]));
+  std::size_t n = length_;
   if (!no_line_end_) {
-    console_put(con, key::kEnter);
-    console_put(con, key::kLineFeed);
+    chars_[n++] = static_cast<char>(key::kEnter);
+    chars_[n++] = static_cast<char>(key::kLineFeed);
   }
+  con.write_text(std::string_view(chars_.data(), n));
   column_ = 1;
   length_ = 0;
   no_line_end_ = false;

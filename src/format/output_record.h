@@ -15,6 +15,9 @@ namespace simeq {
 class OutputRecord {
  public:
   static constexpr std::size_t kCapacity = 249;
+  // Room behind the last column: for the CR LF, and for a writer that
+  // stores a few characters more than it places (see extend).
+  static constexpr std::size_t kSlack = 16;
 
   // Places c in the current column. The 250th character of a record raises
   // LINE LENGTH > 131 (the fault's text names the old limit, not this one).
@@ -26,8 +29,23 @@ class OutputRecord {
     ++column_;
   }
 
+  // Room for the next n characters, which the caller then writes; the column
+  // moves on by n. The caller may store up to kSlack characters past the n:
+  // they are not part of the record and the next ones placed cover them.
+  // Null, with nothing changed, when the n would run past the last column:
+  // the caller places them with put_char, which faults where the record
+  // overflows.
+  char* extend(std::size_t n) {
+    if (column_ - 1 + n > kCapacity) [[unlikely]]
+      return nullptr;
+    char* at = &chars_[column_ - 1];
+    column_ += n;
+    if (column_ - 1 > length_) length_ = column_ - 1;
+    return at;
+  }
+
   // Sends the record, trailing blanks and all, then CR LF unless Z asked for
-  // none, and starts an empty record.
+  // none, in one write, and starts an empty record.
   void end_record(Console& con);
 
   // Set by Z: this record ends without CR LF.
@@ -38,7 +56,7 @@ class OutputRecord {
   std::string_view text() const { return {chars_.data(), length_}; }
 
  private:
-  std::array<char, kCapacity> chars_;
+  std::array<char, kCapacity + kSlack> chars_;
   std::size_t column_ = 1;
   std::size_t length_ = 0;
   bool no_line_end_ = false;
