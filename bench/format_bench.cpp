@@ -15,6 +15,7 @@
 
 #include "decimal/decimal.h"
 #include "format/field_layout.h"
+#include "format/field_layout_reference.h"
 #include "format/output_record.h"
 #include "format/write_list.h"
 #include "io/io_list.h"
@@ -52,6 +53,8 @@ double to_double(const simeq::Decimal& d) {
 class NullConsole final : public simeq::Console {
  public:
   void write_byte(unsigned char c) override { benchmark::DoNotOptimize(c); }
+  // A device with a buffer takes a record in one copy, as the real consoles do.
+  void write_text(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
   std::optional<unsigned char> read_key_now() override { return std::nullopt; }
   unsigned char read_key() override { return simeq::key::kCtrlZ; }
 };
@@ -63,13 +66,17 @@ void set_per_value(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
 }
 
-void lay_out_rows(benchmark::State& state, simeq::EditDescriptor d) {
+using LayOut = void (*)(const simeq::EditDescriptor&, const simeq::Decimal&, simeq::ValueKind,
+                        simeq::OutputRecord&);
+
+void lay_out_rows(benchmark::State& state, simeq::EditDescriptor d,
+                  LayOut lay_out = simeq::lay_out_field) {
   std::size_t i = 0;
   for (auto _ : state) {
     simeq::OutputRecord rec;
     for (int k = 0; k < kRow; ++k)
-      simeq::lay_out_field(d, kDecimals[(i + static_cast<std::size_t>(k)) % kValues],
-                           simeq::ValueKind::Real, rec);
+      lay_out(d, kDecimals[(i + static_cast<std::size_t>(k)) % kValues], simeq::ValueKind::Real,
+              rec);
     benchmark::DoNotOptimize(rec.text().data());
     i += kRow;
   }
@@ -85,6 +92,17 @@ void BM_LayoutE14_6(benchmark::State& state) {
   lay_out_rows(state, {simeq::EditLetter::E, 14, 6, false});
 }
 BENCHMARK(BM_LayoutE14_6);
+
+// The plain layouts the fast ones are tested against: one character at a time.
+void BM_LayoutF13_7_Reference(benchmark::State& state) {
+  lay_out_rows(state, {simeq::EditLetter::F, 13, 7, false}, simeq::reference::lay_out_field);
+}
+BENCHMARK(BM_LayoutF13_7_Reference);
+
+void BM_LayoutE14_6_Reference(benchmark::State& state) {
+  lay_out_rows(state, {simeq::EditLetter::E, 14, 6, false}, simeq::reference::lay_out_field);
+}
+BENCHMARK(BM_LayoutE14_6_Reference);
 
 void BM_SnprintfF13_7(benchmark::State& state) {
   std::array<double, kValues> doubles{};

@@ -1,27 +1,40 @@
-// DigitString: a value taken apart for laying out: a carry digit, the eight
-// mantissa digits, the sign and the decimal exponent e (value = 0.d1..d8 x
-// 10^e). Rounding to a field happens here, on the digits, so that a field
-// shows exactly the digits the value holds, rounded half up at one place.
+// DigitString: a value taken apart for laying out: the eight mantissa digits
+// d1 to d8, the sign and the decimal exponent e (value = 0.d1..d8 x 10^e).
+// Rounding to a field happens here, on the digits, so that a field shows
+// exactly the digits the value holds, rounded half up at one place.
+//
+// The carry digit in front of d1 is not stored: a rounding that carries into
+// it leaves 1 followed by zeros, which is the same as d1..d8 = 10000000 with
+// e one greater, and that is what is kept.
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "decimal/decimal.h"
 
 namespace simeq {
 
+// "00" to "99", for turning a number into digits two at a time.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
 class DigitString {
  public:
   explicit DigitString(const Decimal& v)
-      : exponent_(v.is_zero() ? 0 : v.exponent() - Decimal::kExponentBias),
+      : mantissa_(v.mantissa()),
+        exponent_(v.is_zero() ? 0 : v.exponent() - Decimal::kExponentBias),
         negative_(v.negative()),
-        zero_(v.is_zero()) {
-    std::uint32_t m = v.mantissa();
-    for (int i = 8; i >= 1; --i) {
-      digits_[static_cast<std::size_t>(i)] = static_cast<char>('0' + m % 10);
-      m /= 10;
-    }
-  }
+        zero_(v.is_zero()) {}
 
   bool zero() const { return zero_; }
   bool negative() const { return negative_; }
@@ -29,29 +42,53 @@ class DigitString {
 
   // Rounds for a field with `decimals` digits after the point: at position
   // n = e + decimals (n = decimals for a value below 0.1), half up, when a
-  // digit follows within the eight. A carry out of d1 lands in the carry
-  // digit, which is then read first, and e grows by one. So 0.99999999 for
-  // two decimals becomes 1.00 (digits "100...", e = 1). Zero is never rounded.
+  // digit follows within the eight. So 0.99999999 for two decimals becomes
+  // 1.00 (digits "10000000", e = 1). Zero is never rounded.
+  //
+  // Adding 5 at position n + 1 carries into position n exactly when d(n+1)
+  // is 5 or more, and leaves d1..dn as adding one there would. The digits
+  // behind position n are then not those of the value, but no layout shows
+  // them: a layout reads at most n digits, or n + 1 after a carry out of d1.
   void round(int decimals) {
     if (zero_) return;
     const int n = exponent_ >= 0 ? exponent_ + decimals : decimals;
-    if (n >= 8 || digits_[static_cast<std::size_t>(n + 1)] < '5') return;
-    int i = n;
-    while (digits_[static_cast<std::size_t>(i)] == '9')
-      digits_[static_cast<std::size_t>(i--)] = '0';
-    ++digits_[static_cast<std::size_t>(i)];
-    if (i == 0) {
-      next_ = 0;
+    if (n >= 8) return;
+    mantissa_ += kHalfUnit[static_cast<std::size_t>(n)];
+    if (mantissa_ >= Decimal::kMantissaEnd) {
+      mantissa_ = Decimal::kMantissaMin;
       ++exponent_;
     }
   }
 
-  // The next digit, left to right; zeros stand in past the eighth.
-  char next() { return next_ <= 8 ? digits_[static_cast<std::size_t>(next_++)] : '0'; }
+  // d1 to d8 as characters, d1 first in memory when stored.
+  std::uint64_t characters() const {
+    const std::uint32_t high = mantissa_ / 10000;
+    const std::uint32_t low = mantissa_ % 10000;
+    std::array<char, 8> c;
+    std::memcpy(&c[0], &kDigitPairs[2 * (high / 100)], 2);
+    std::memcpy(&c[2], &kDigitPairs[2 * (high % 100)], 2);
+    std::memcpy(&c[4], &kDigitPairs[2 * (low / 100)], 2);
+    std::memcpy(&c[6], &kDigitPairs[2 * (low % 100)], 2);
+    return std::bit_cast<std::uint64_t>(c);
+  }
+
+  // The characters of characters() from digit k + 1 on (k from 0 to 7),
+  // followed by zeros.
+  static std::uint64_t drop_digits(std::uint64_t chars, int k) {
+    constexpr std::uint64_t kZeros = 0x3030303030303030u;
+    const int bits = 8 * k;
+    if constexpr (std::endian::native == std::endian::little)
+      return (chars >> bits) | (kZeros & ~(~std::uint64_t{0} >> bits));
+    else
+      return (chars << bits) | (kZeros & ~(~std::uint64_t{0} << bits));
+  }
 
  private:
-  std::array<char, 9> digits_{'0'};  // [0] is the carry digit
-  int next_ = 1;
+  // 5 at position n + 1 of the eight digits, for n from 0 to 7.
+  static constexpr std::array<std::uint32_t, 8> kHalfUnit{50000000, 5000000, 500000, 50000,
+                                                          5000,     500,     50,     5};
+
+  std::uint32_t mantissa_;
   int exponent_;
   bool negative_;
   bool zero_;
