@@ -85,11 +85,7 @@ bool FormatReader::close_group() {
   return true;
 }
 
-EditDescriptor FormatReader::next_descriptor() {
-  if (repeats_left_ > 0) {
-    --repeats_left_;
-    return last_;
-  }
+EditDescriptor FormatReader::read_descriptor() {
   if (depth_ == 0) {
     skip_blanks();
     if (take() != '(') illegal();

@@ -42,7 +42,14 @@ class FormatReader {
 
   explicit FormatReader(std::string_view text) : text_(text) {}
 
-  EditDescriptor next_descriptor();
+  EditDescriptor next_descriptor() {
+    // The repeats of "7F13.7" come straight back, without reading.
+    if (repeats_left_ > 0) [[likely]] {
+      --repeats_left_;
+      return last_;
+    }
+    return read_descriptor();
+  }
 
  private:
   struct Group {
@@ -50,6 +57,7 @@ class FormatReader {
     std::uint8_t passes_left = 0;
   };
 
+  EditDescriptor read_descriptor();
   char take();
   void skip_blanks();
   std::uint8_t read_number();

@@ -13,6 +13,8 @@ Decimal& Target::resolve() const {
 
 namespace {
 
+constexpr Decimal kOne = Decimal::from_int(1);
+
 void walk_items(Console& con, IoList items, IoListVisitor& visitor);
 
 void walk_group(Console& con, const IoGroup& g, IoListVisitor& visitor) {
@@ -22,9 +24,11 @@ void walk_group(Console& con, const IoGroup& g, IoListVisitor& visitor) {
   for (;;) {
     walk_items(con, g.items, visitor);
     poll_console_abort(con);
-    *g.control = add(*g.control, *g.step);
+    // The usual step of one takes add's short way for a counted loop.
+    const Decimal next = *g.step == kOne ? add_one(*g.control) : add(*g.control, *g.step);
+    *g.control = next;
     const bool upward = !g.step->negative();
-    const int order = compare(*g.control, *g.limit);
+    const int order = compare(next, *g.limit);
     if (upward ? order > 0 : order < 0) return;
   }
 }
