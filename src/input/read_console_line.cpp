@@ -1,12 +1,33 @@
 #include "input/read_console_line.h"
 
+#include <string_view>
+
 #include "runtime/run_fault.h"
 
 namespace simeq {
 
+namespace {
+
+// Plain keys are stored and shown as themselves, so a run of them that the
+// console has at hand is taken, stored and echoed in one step, exactly as
+// the keys one by one would be. Returns whether it took any.
+bool take_plain_run(Console& con, InputLine& line) {
+  if (con.pending) return false;  // console_get_key gives that key first
+  char* at = &line.positions[line.length];
+  const std::size_t n = con.read_plain_keys(at, InputLine::kPositions - line.length);
+  if (n == 0) return false;
+  con.write_text(std::string_view(at, n));
+  line.length += n;
+  if (line.length == InputLine::kPositions) raise_fault(RunFault::LineTooLong);
+  return true;
+}
+
+}  // namespace
+
 void read_console_line(Console& con, InputLine& line) {
   line.clear();
   for (;;) {
+    if (take_plain_run(con, line)) continue;
     const unsigned char code = console_get_key(con);
     // A zero is the first byte of a two-byte key; the code that follows counts.
     if (code == 0) continue;

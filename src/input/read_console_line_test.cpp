@@ -23,8 +23,9 @@ struct Edited {
   std::size_t keys_left = 0;
 };
 
-Edited edit(const std::string& keys) {
+Edited edit_with(const std::string& keys, bool key_by_key) {
   MemoryConsole con;
+  if (key_by_key) con.key_by_key();
   type_lines(con, keys);
   InputLine line;
   Edited e;
@@ -38,6 +39,19 @@ Edited edit(const std::string& keys) {
   e.length = line.length;
   e.screen = con.output();
   e.keys_left = con.keys_left();
+  return e;
+}
+
+// The editor takes runs of plain keys at once where the console offers them;
+// key by key, every line must come out the same.
+Edited edit(const std::string& keys) {
+  const Edited e = edit_with(keys, false);
+  const Edited one_by_one = edit_with(keys, true);
+  EXPECT_EQ(e.held, one_by_one.held);
+  EXPECT_EQ(e.length, one_by_one.length);
+  EXPECT_EQ(e.screen, one_by_one.screen);
+  EXPECT_EQ(e.fault, one_by_one.fault);
+  EXPECT_EQ(e.keys_left, one_by_one.keys_left);
   return e;
 }
 

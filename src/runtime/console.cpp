@@ -12,6 +12,10 @@ void Console::write_text(std::string_view text) {
   for (char c : text) write_byte(static_cast<unsigned char>(c));
 }
 
+std::size_t Console::read_plain_keys(char*, std::size_t) {
+  return 0;
+}
+
 void console_put(Console& con, unsigned char c) {
   con.write_byte(c);
 }

@@ -4,6 +4,7 @@
 // the line-end rules of the operations below are common to all of them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -40,10 +41,18 @@ class Console {
   // Waits for a key, first making all output visible when it has to wait.
   // At end of input this returns Ctrl-Z, for ever.
   virtual unsigned char read_key() = 0;
+  // Takes up to `room` keys into `keys`, as many as read_key would return
+  // one after another without waiting, and stops before any that is not a
+  // plain character (32 to 126). Returns how many it took. The line editor
+  // takes typed text this way, a run at a time; a device that does not
+  // offer it takes none, and the editor reads key by key.
+  virtual std::size_t read_plain_keys(char* keys, std::size_t room);
   // Makes everything written so far visible.
   virtual void flush() {}
   // How a typed character that the line editor stores is shown; a terminal
-  // may show control characters in caret form.
+  // may show control characters in caret form. A plain character (32 to
+  // 126) is shown as itself, written as write_byte writes it, so that a run
+  // of them can be echoed with write_text.
   virtual void show_typed(unsigned char c) { write_byte(c); }
   // How the removal of a stored character is shown.
   virtual void show_rubout(unsigned char removed);

@@ -49,4 +49,21 @@ unsigned char StreamConsole::read_key() {
   }
 }
 
+// As read_key would give them one by one: a plain byte is no line end, so
+// it completes no CR LF pair and marks the line as begun.
+std::size_t StreamConsole::read_plain_keys(char* keys, std::size_t room) {
+  std::size_t n = 0;
+  while (n < room && in_pos_ + n < in_len_ && in_buf_[in_pos_ + n] >= 32 &&
+         in_buf_[in_pos_ + n] <= 126) {
+    keys[n] = static_cast<char>(in_buf_[in_pos_ + n]);
+    ++n;
+  }
+  if (n > 0) {
+    in_pos_ += n;
+    skip_lf_ = false;
+    line_has_bytes_ = true;
+  }
+  return n;
+}
+
 }  // namespace simeq

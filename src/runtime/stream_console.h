@@ -23,6 +23,8 @@ class StreamConsole : public Console {
   // a later line needs.
   std::optional<unsigned char> read_key_now() override { return std::nullopt; }
   unsigned char read_key() override;
+  // The plain bytes already read in, without reading more.
+  std::size_t read_plain_keys(char* keys, std::size_t room) override;
   void flush() override { out_.flush(); }
 
  private:

@@ -1,5 +1,7 @@
 #include "testing/memory_console.h"
 
+#include <algorithm>
+
 namespace simeq {
 
 void MemoryConsole::type(std::string_view typed) {
@@ -7,17 +9,28 @@ void MemoryConsole::type(std::string_view typed) {
 }
 
 void MemoryConsole::type_key(unsigned char code, std::size_t after_output) {
-  keys_.push_back(Key{code, after_output});
+  codes_.push_back(static_cast<char>(code));
+  after_output_.push_back(after_output);
 }
 
 std::optional<unsigned char> MemoryConsole::read_key_now() {
-  if (next_ < keys_.size() && output_.size() >= keys_[next_].after_output)
-    return keys_[next_++].code;
+  if (next_ < codes_.size() && output_.size() >= after_output_[next_]) return code(next_++);
   return std::nullopt;
 }
 
+std::size_t MemoryConsole::read_plain_keys(char* keys, std::size_t room) {
+  if (key_by_key_) return 0;
+  const std::size_t end = next_ + std::min(room, codes_.size() - next_);
+  std::size_t k = next_;
+  while (k < end && code(k) >= 32 && code(k) <= 126) ++k;
+  const std::size_t n = k - next_;
+  codes_.copy(keys, n, next_);
+  next_ = k;
+  return n;
+}
+
 unsigned char MemoryConsole::read_key() {
-  if (next_ < keys_.size()) return keys_[next_++].code;
+  if (next_ < codes_.size()) return code(next_++);
   return key::kCtrlZ;
 }
 

@@ -14,11 +14,6 @@ namespace simeq {
 
 class MemoryConsole final : public Console {
  public:
-  struct Key {
-    unsigned char code;
-    std::size_t after_output = 0;  // becomes waiting once this many bytes are written
-  };
-
   MemoryConsole() = default;
   // Every byte of `typed` is one key, available at once.
   explicit MemoryConsole(std::string_view typed) { type(typed); }
@@ -33,17 +28,28 @@ class MemoryConsole final : public Console {
   }
 
   void write_byte(unsigned char c) override { output_.push_back(static_cast<char>(c)); }
+  void write_text(std::string_view text) override { output_.append(text); }
   std::optional<unsigned char> read_key_now() override;
+  // Plain keys a run at a time, unless key_by_key() asked for one at a time
+  // (so that tests can check that both ways give the same).
+  std::size_t read_plain_keys(char* keys, std::size_t room) override;
+  void key_by_key() { key_by_key_ = true; }
   // Past the script every key is Ctrl-Z, as at the end of piped input.
   unsigned char read_key() override;
 
   const std::string& output() const { return output_; }
-  std::size_t keys_left() const { return keys_.size() - next_; }
+  std::size_t keys_left() const { return codes_.size() - next_; }
 
  private:
-  std::vector<Key> keys_;
+  // Key k is codes_[k]; it becomes waiting once after_output_[k] bytes are
+  // written. Kept apart so that a run of codes is read as plain bytes.
+  std::string codes_;
+  std::vector<std::size_t> after_output_;
+  unsigned char code(std::size_t k) const { return static_cast<unsigned char>(codes_[k]); }
+
   std::size_t next_ = 0;
   std::string output_;
+  bool key_by_key_ = false;
 };
 
 }  // namespace simeq
