@@ -4,13 +4,16 @@
 
 namespace simeq {
 
-int next_input_char(Console& con, InputState& state) {
+void start_line(Console& con, InputState& state) {
+  if (state.has_line) return;
+  read_console_line(con, state.line);
+  state.has_line = true;
+  state.read = 0;
+}
+
+int next_input_char_on_new_line(Console& con, InputState& state) {
   for (;;) {
-    if (!state.has_line) {
-      read_console_line(con, state.line);
-      state.has_line = true;
-      state.read = 0;
-    }
+    start_line(con, state);
     if (state.read < InputLine::kPositions) {
       const char c = state.line.positions[state.read++];
       if (c != ' ') state.value_begun = true;

@@ -28,8 +28,32 @@ inline void begin_value(InputState& state) {
   state.value_begun = false;
 }
 
+// Reads a line when there is none, as next_input_char would before giving
+// its first character.
+void start_line(Console& con, InputState& state);
+
+// next_input_char when the current line is used up, or there is none.
+int next_input_char_on_new_line(Console& con, InputState& state);
+
 // The next character (0 to 127) of the current line, reading lines as needed,
 // or kLineEnd.
-int next_input_char(Console& con, InputState& state);
+inline int next_input_char(Console& con, InputState& state) {
+  if (state.has_line && state.read < InputLine::kPositions) [[likely]] {
+    const char c = state.line.positions[state.read++];
+    if (c != ' ') state.value_begun = true;
+    return static_cast<unsigned char>(c);
+  }
+  return next_input_char_on_new_line(con, state);
+}
+
+// When all that is left of the current line is the blanks behind its typed
+// characters, gives them out at once: returns how many, and next_input_char
+// goes on at the line's end. Otherwise gives out none and returns 0.
+inline std::size_t take_blank_tail(InputState& state) {
+  if (!state.has_line || state.read < state.line.length) return 0;
+  const std::size_t n = InputLine::kPositions - state.read;
+  state.read = InputLine::kPositions;
+  return n;
+}
 
 }  // namespace simeq

@@ -1,5 +1,6 @@
 #include "input/scan_number.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/run_fault.h"
@@ -31,11 +32,13 @@ bool is_digit(int c) {
   return c >= '0' && c <= '9';
 }
 
+// n zeros (or blanks) before the first non-zero digit.
+void take_leading_zeros(ScannedValue& v, std::size_t n) {
+  if (v.point_met) v.zeros_behind_point += static_cast<int>(n);
+}
+
 void take_digit(ScannedValue& v, int d) {
-  if (d == 0 && !v.nonzero_met) {
-    if (v.point_met) ++v.zeros_behind_point;
-    return;
-  }
+  if (d == 0 && !v.nonzero_met) return take_leading_zeros(v, 1);
   if (!v.nonzero_met) {
     v.nonzero_met = true;
     v.nonzero_behind_point = v.point_met;
@@ -47,11 +50,84 @@ void take_digit(ScannedValue& v, int d) {
   }
 }
 
+// take_digit for each of the digits in [first, last), in order.
+void take_digits(ScannedValue& v, const char* first, const char* last) {
+  while (!v.nonzero_met && first != last) take_digit(v, *first++ - '0');
+  // Behind the first non-zero digit take_digit only counts and keeps: the
+  // same, with the counts held in registers.
+  if (!v.point_met) v.digits_before_point += static_cast<int>(last - first);
+  std::uint32_t digits = v.digits;
+  int significant = v.significant;
+  for (; first != last && significant < kSignificantDigits; ++first, ++significant)
+    digits = digits * 10 + static_cast<std::uint32_t>(*first - '0');
+  v.digits = digits;
+  v.significant = significant;
+}
+
+// The end of the run of digits at `first`, at most up to `last`.
+const char* digit_run_end(const char* first, const char* last) {
+  while (first != last && is_digit(*first)) ++first;
+  return first;
+}
+
+// The digits right behind one just taken, straight from the line: they are
+// what next_input_char would give, and they have begun the value already.
+void take_digits_that_follow(ScannedValue& v, InputState& state) {
+  const char* line = state.line.positions.data();
+  const char* end = digit_run_end(line + state.read, line + InputLine::kPositions);
+  take_digits(v, line + state.read, end);
+  state.read = static_cast<std::size_t>(end - line);
+}
+
+// Most values are typed plainly: an optional minus, digits with at most one
+// point among them, then a comma or the end of what was typed on the line.
+// Such a value is taken here in one sweep, with the same steps the rules
+// below take character by character. Anything else is left to those rules:
+// returns false with nothing read.
+bool scan_plain_value(InputState& state, ScannedValue& v) {
+  if (state.read > state.line.length) return false;  // in the blanks behind them
+  const char* line = state.line.positions.data();
+  const char* const typed_end = line + state.line.length;
+  const char* p = line + state.read;
+  const bool minus = p != typed_end && *p == '-';
+  if (minus) ++p;
+  const char* const whole = p;
+  const char* const whole_end = digit_run_end(p, typed_end);
+  p = whole_end;
+  const bool point = p != typed_end && *p == '.';
+  const char* const part = point ? p + 1 : p;
+  const char* const part_end = point ? digit_run_end(part, typed_end) : part;
+  p = part_end;
+  if (whole == whole_end && part == part_end) return false;
+  // Behind the typed characters there are only blanks, then the line's end.
+  const bool comma = p != typed_end && *p == ',';
+  if (!comma && p != typed_end) return false;
+
+  v.negative = minus;
+  take_digits(v, whole, whole_end);
+  v.point_met = point;
+  take_digits(v, part, part_end);
+  state.value_begun = true;
+  if (comma) {
+    v.end = ',';
+    state.read = static_cast<std::size_t>(p + 1 - line);
+  } else {
+    // The blanks are skipped, or count as leading zeros, then the line's
+    // end ends the value.
+    if (!v.nonzero_met) take_leading_zeros(v, InputLine::kPositions - state.line.length);
+    v.end = kLineEnd;
+    state.read = InputLine::kPositions;
+    state.has_line = false;
+  }
+  return true;
+}
+
 // Blanks are skipped anywhere after the exponent letter.
 int next_non_blank(Console& con, InputState& state) {
   int c;
   do {
     c = next_input_char(con, state);
+    if (c == ' ') static_cast<void>(take_blank_tail(state));
   } while (c == ' ');
   return c;
 }
@@ -77,13 +153,18 @@ int scan_exponent(Console& con, InputState& state, ScannedValue& v) {
 ScannedValue scan_characters(Console& con, InputState& state) {
   ScannedValue v;
   begin_value(state);
+  start_line(con, state);
+  if (scan_plain_value(state, v)) return v;
   for (;;) {
     const int c = next_input_char(con, state);
     if (is_digit(c)) {
       take_digit(v, c - '0');
+      take_digits_that_follow(v, state);
     } else if (c == ' ') {
-      // A zero until the first non-zero digit, nothing after it.
-      if (!v.nonzero_met) take_digit(v, 0);
+      // A zero until the first non-zero digit, nothing after it. The blanks
+      // behind the typed characters are taken together.
+      const std::size_t more = take_blank_tail(state);
+      if (!v.nonzero_met) take_leading_zeros(v, 1 + more);
     } else if (c == '+' || c == '-') {
       if (v.nonzero_met) raise_fault(RunFault::IllegalCharacter);
       if (c == '-') v.negative = true;

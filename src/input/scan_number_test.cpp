@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "input/read_list.h"
 #include "runtime/run_context.h"
@@ -169,6 +171,84 @@ TEST(ScanNumberTest, PivotLimitAsReal) {
       {__LINE__, repeated(".", 126, '0', "1E-1\r"), dec("1.0E-128")},
   };
   check_cases(ValueKind::Real, std::begin(cases), std::end(cases));
+}
+
+// What one input statement of a row left behind: the values, and the fault.
+struct RowRead {
+  std::vector<Decimal> values;
+  std::optional<RunFault> fault;
+};
+
+RowRead read_row(const std::string& typed, int count, ValueKind kind) {
+  MemoryConsole con;
+  type_lines(con, typed);
+  RunContext ctx(con);
+  std::vector<Decimal> cells(static_cast<std::size_t>(count), Decimal::from_int(-77));
+  const ArrayView a{cells.data(), 1, static_cast<std::uint16_t>(count)};
+  const Decimal one = Decimal::from_int(1);
+  const Decimal limit = Decimal::from_int(count);
+  Decimal j{};
+  const IoItem element[] = {IoItem::make_value(Target::element(a, one, j), kind)};
+  const IoItem list[] = {IoItem::make_group(IoGroup{&j, &one, &limit, &one, element})};
+  RowRead r;
+  try {
+    read_list(ctx, list);
+  } catch (const FaultRaised& f) {
+    r.fault = f.fault;
+  }
+  r.values = cells;
+  return r;
+}
+
+// Values typed plainly (a minus, digits, a point) are taken in one sweep;
+// a plus in front, which changes nothing, sends them through the rules
+// character by character. Both ways must store the same and fault alike.
+TEST(ScanNumberTest, PlainValuesScanAsByTheCharacterRules) {
+  std::uint32_t state = 99;
+  auto next = [&state](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  auto digits = [&](std::uint32_t most) {
+    std::string d;
+    const std::uint32_t n = next(most + 1);
+    const bool zeros = next(3) == 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+      d.push_back(static_cast<char>('0' + (zeros && i < n / 2 ? 0 : next(10))));
+    return d;
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    SCOPED_TRACE(trial);
+    const int count = 1 + static_cast<int>(next(12));
+    std::string plain;
+    std::string plus;
+    std::size_t line_length = 0;
+    for (int k = 0; k < count; ++k) {
+      std::string v = next(2) == 0 ? "-" : "";
+      v += digits(next(8) == 0 ? 40 : 10);
+      if (next(2) == 0) {
+        v.push_back('.');
+        v += digits(12);
+      }
+      const bool line_end = next(3) == 0 || line_length + v.size() > 180;
+      // An empty line is passed over, while "+" alone is a value: no such row.
+      if (line_end && v.empty()) v.push_back('0');
+      v.push_back(line_end ? '\r' : ',');
+      plain += v;
+      plus.push_back('+');
+      plus += v;
+      line_length = line_end ? 0 : line_length + v.size();
+    }
+    for (ValueKind kind : {ValueKind::Real, ValueKind::Integer}) {
+      const RowRead swept = read_row(plain, count, kind);
+      const RowRead ruled = read_row(plus, count, kind);
+      EXPECT_EQ(swept.fault, ruled.fault) << plain;
+      for (int k = 0; k < count; ++k)
+        EXPECT_EQ(swept.values[static_cast<std::size_t>(k)].bytes(),
+                  ruled.values[static_cast<std::size_t>(k)].bytes())
+            << "value " << k << " of " << plain;
+    }
+  }
 }
 
 }  // namespace
