@@ -58,6 +58,31 @@ TEST(StreamConsoleTest, LineEndsAndEndOfInput) {
   }
 }
 
+// Plain bytes taken a run at a time come out as read_key would give them,
+// and leave the line ends around them to read_key.
+TEST(StreamConsoleTest, PlainKeysInRunsAsReadKeyGivesThem) {
+  const std::string input = "12,x\r\n\r\n~ \x7f\x01" + std::string(300, '5') + "\n";
+  const std::string one_by_one = keys_of(input, 320);
+  for (std::size_t room : {1u, 3u, 250u}) {
+    SCOPED_TRACE(room);
+    PipeInput in(input);
+    StreamConsole con(in.fd(), STDOUT_FILENO);
+    std::string keys;
+    while (keys.size() < one_by_one.size()) {
+      std::string run(room, '?');
+      const std::size_t n = con.read_plain_keys(run.data(), room);
+      ASSERT_LE(n, room);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_GE(run[i], 32);
+        EXPECT_LE(run[i], 126);
+      }
+      keys.append(run, 0, n);
+      if (n == 0) keys.push_back(static_cast<char>(con.read_key()));
+    }
+    EXPECT_EQ(keys, one_by_one);
+  }
+}
+
 TEST(StreamConsoleTest, NeverReportsAWaitingKey) {
   PipeInput in("\x03");
   StreamConsole con(in.fd(), STDOUT_FILENO);
