@@ -11,6 +11,8 @@ import struct
 
 ROOT = pathlib.Path(__file__).resolve().parent
 TRANSCRIPTS = ROOT.parent / "tests" / "transcripts"
+# The exponent byte's bias, as in Decimal::kExponentBias.
+EXPONENT_BIAS = 128
 
 
 def keys_of(path):
@@ -35,7 +37,7 @@ def value(text):
         return bytes(5)
     digits, exponent = f"{v:.7e}".split("e")
     m = int(digits.replace(".", ""))
-    return struct.pack("<BI", int(exponent) + 1 + 128, m - 10000000)
+    return struct.pack("<BI", int(exponent) + 1 + EXPONENT_BIAS, m - 10000000)
 
 
 def write_list_input(fmt, values, integers=()):

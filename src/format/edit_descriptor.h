@@ -37,21 +37,4 @@ struct EditDescriptor {
   friend constexpr bool operator==(const EditDescriptor&, const EditDescriptor&) = default;
 };
 
-// Whether the descriptor takes a value from the list.
-constexpr bool takes_value(EditLetter letter) {
-  switch (letter) {
-    case EditLetter::F:
-    case EditLetter::E:
-    case EditLetter::D:
-    case EditLetter::G:
-    case EditLetter::I:
-    case EditLetter::A:
-    case EditLetter::L:
-    case EditLetter::K:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace simeq

@@ -9,6 +9,11 @@
 
 namespace simeq {
 
+// The standard streams' descriptors, the same on every platform.
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
 // Makes standard input and output ready before anything is read or written:
 // output that cannot be written shows up as a failed write (no signal ends
 // the run silently), and no byte is translated on its way.

@@ -1,8 +1,6 @@
 // Start-up: reads the command line, prepares the run state (the debugging
 // option, no current line) and runs MAIN inside the program frame, which turns
 // the fault that ends every run into its report and exit status 255.
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,8 +21,8 @@ constexpr std::string_view kUsage =
     "Solves simultaneous linear equations with one or more right-hand sides in\n"
     "eight-digit decimal arithmetic. It asks for the number of equations, the number\n"
     "of solution vectors and the smallest pivot magnitude, then for each row of the\n"
-    "augmented matrix (values separated by commas), and writes the determinant and\n"
-    "the reduced matrix, whose last columns are the solutions. It then asks again.\n"
+    "augmented matrix, and writes the determinant and the reduced matrix, whose\n"
+    "last columns are the solutions. It then asks again.\n"
     "Values are separated by commas; an exponent takes a capital E or D (1.5E-3).\n"
     "Input may come from a pipe or a file: each line is one typed line.\n"
     "\n"
@@ -49,7 +47,7 @@ constexpr std::string_view kUsage =
 constexpr std::string_view kVersion = "simeq " SIMEQ_VERSION "\n";
 
 int print(std::string_view text) {
-  simeq::write_all_or_exit(STDOUT_FILENO, text);
+  simeq::write_all_or_exit(simeq::kStandardOutput, text);
   return 0;
 }
 
@@ -58,7 +56,7 @@ int refuse(std::string_view what, std::string_view argument) {
   const std::string text =
       "simeq: " + std::string(what) + " '" + std::string(argument) + "'\nTry 'simeq --help'.\n";
   // Nothing better to do when standard error cannot take it.
-  (void)simeq::write_all(STDERR_FILENO, text.data(), text.size());
+  (void)simeq::write_all(simeq::kStandardError, text.data(), text.size());
   return kUsageExitStatus;
 }
 
@@ -79,7 +77,8 @@ int main(int argc, char** argv) {
   if (version) return print(kVersion);
 
   // Terminal mode when standard input is a terminal, stream mode otherwise.
-  const std::unique_ptr<simeq::Console> console = simeq::make_console(STDIN_FILENO, STDOUT_FILENO);
+  const std::unique_ptr<simeq::Console> console =
+      simeq::make_console(simeq::kStandardInput, simeq::kStandardOutput);
   simeq::RunContext ctx(*console);
   ctx.debugging = debug_option || (argc > 1 && !option && simeq::debugging_requested(argument));
   return simeq::run_program(ctx, simeq::MAIN);
