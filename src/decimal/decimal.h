@@ -120,6 +120,17 @@ class Decimal {
 [[nodiscard]] inline std::uint16_t to_index(const Decimal& a);
 // INTEGER addition: add, then to_integer.
 [[nodiscard]] inline Decimal add_integer(const Decimal& a, const Decimal& b);
+// subtract(a, multiply(f, p)) in one pass, for the elimination's update: the
+// product is rounded to eight digits exactly as multiply rounds it, and the
+// subtraction works on it directly. A fault is not raised but reported, with
+// the operation that would have raised it (both can only be RunFault::Overflow).
+enum class FusedFault : std::uint8_t { None, Multiply, Subtract };
+struct FusedResult {
+  Decimal value;  // zero when there is a fault
+  FusedFault fault = FusedFault::None;
+};
+[[nodiscard]] inline FusedResult multiply_subtract(const Decimal& a, const Decimal& f,
+                                                   const Decimal& p);
 // add(x, 1), the step of a counted loop, by the short way where the unit
 // lands inside x's eight digits: 7 + 1 gives 8, 99999999 + 1 gives 10^8.
 [[nodiscard]] inline Decimal add_one(const Decimal& x);

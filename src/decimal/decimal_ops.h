@@ -249,6 +249,64 @@ inline Decimal add_integer(const Decimal& a, const Decimal& b) {
   return to_integer(add(a, b));
 }
 
+inline FusedResult multiply_subtract(const Decimal& a, const Decimal& f, const Decimal& p) {
+  using namespace decimal_detail;
+  if (f.is_zero() || p.is_zero()) return FusedResult{a};
+  // The product as multiply forms it, kept as t and e. A 15-digit product is
+  // scaled by ten, so that the rounding digit is always the ninth of 16.
+  std::uint64_t product = std::uint64_t{f.mantissa()} * p.mantissa();
+  const bool fifteen = product < 1000000000000000u;
+  int e = f.exponent() + p.exponent() - kBias - static_cast<int>(fifteen);
+  if (e <= 0) return FusedResult{a};  // the product underflows to zero
+  product *= fifteen ? 10u : 1u;
+  auto t = static_cast<std::uint32_t>((product + 50000000u) / 100000000u);
+  const bool product_carry = t == kMantissaEnd;
+  t = pick(product_carry, kMantissaMin, t);
+  e += static_cast<int>(product_carry);
+  if (e > kExponentMax) return FusedResult{Decimal{}, FusedFault::Multiply};
+  // Subtracting the product is adding it with the sign inverted.
+  const bool y_negative = f.negative() == p.negative();
+  if (a.is_zero())
+    return FusedResult{Decimal::from_parts(y_negative, t, static_cast<std::uint8_t>(e))};
+
+  // The addition of a and y, both ways at once: the signs are as often equal
+  // as not, and a branch on them would be mispredicted half the time.
+  const std::uint64_t ka = (std::uint64_t{a.exponent()} << 32) | a.mantissa();
+  const std::uint64_t ky = (static_cast<std::uint64_t>(e) << 32) | t;
+  const bool a_is_l = ka >= ky;
+  const std::uint64_t kl = a_is_l ? ka : ky;
+  const std::uint64_t ks = a_is_l ? ky : ka;
+  const bool negative = a_is_l ? a.negative() : y_negative;
+  const auto ml = static_cast<std::uint32_t>(kl);
+  const auto el = static_cast<int>(kl >> 32);
+  const auto d = static_cast<unsigned>(el - static_cast<int>(ks >> 32));
+  const std::uint32_t q = align(static_cast<std::uint32_t>(ks), d);
+  const std::uint32_t w = q / 10;
+  const std::uint32_t r = q % 10;
+
+  // Equal signs: a ninth digit of the sum becomes the rounding digit.
+  std::uint32_t ts = ml + w;
+  const bool nine = ts >= kMantissaEnd;
+  const std::uint32_t shorter = ts / 10;
+  const std::uint32_t rs = pick(nine, ts - shorter * 10, r);
+  ts = pick(nine, shorter, ts);
+  int es = el + static_cast<int>(nine);
+  round_up(ts, es, rs);
+
+  // Different signs: the zeros shifted in after a cancellation.
+  const std::uint32_t td = ml - w - static_cast<std::uint32_t>(r >= 5);
+  unsigned z = 0;
+  for (unsigned k = 1; k < 8; ++k) z += static_cast<unsigned>(td < kPow10[k]);
+  const int ed = el - static_cast<int>(z);
+
+  if (a.negative() == y_negative) {
+    if (es > kExponentMax) return FusedResult{Decimal{}, FusedFault::Subtract};
+    return FusedResult{Decimal::from_parts(negative, ts, static_cast<std::uint8_t>(es))};
+  }
+  if (td == 0 || ed <= 0) return FusedResult{};
+  return FusedResult{Decimal::from_parts(negative, td * kPow10[z], static_cast<std::uint8_t>(ed))};
+}
+
 inline Decimal add_one(const Decimal& x) {
   using namespace decimal_detail;
   // For a plus x from 1 to below 10^8 the unit sits at place E(x) - kBias of

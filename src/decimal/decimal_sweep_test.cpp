@@ -11,12 +11,14 @@
 
 #include "decimal/decimal.h"
 #include "decimal/decimal_model.h"
+#include "decimal/operand_source.h"
 #include "runtime/run_fault.h"
 
 namespace simeq {
 namespace {
 
 using model::Outcome;
+using test_support::OperandSource;
 
 constexpr std::uint32_t kMin = 10000000u;
 constexpr std::uint32_t kMax = 99999999u;
@@ -71,90 +73,6 @@ int byte_order(const Decimal& a, const Decimal& b) {
 int sign_of(int v) {
   return (v > 0) - (v < 0);
 }
-
-class OperandSource {
- public:
-  explicit OperandSource(std::uint64_t seed) : rng_(seed) {}
-
-  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(rng_() % n); }
-
-  std::uint32_t mantissa() {
-    static constexpr std::uint32_t kBoundary[] = {
-        10000000, 10000001, 10000005, 19999999, 20000000, 31622776, 31622777, 33333333,
-        49999999, 50000000, 50000001, 66666667, 99999990, 99999994, 99999995, 99999999};
-    static constexpr std::uint32_t kPow[] = {1,      10,      100,      1000,     10000,
-                                             100000, 1000000, 10000000, 100000000};
-    switch (below(6)) {
-      case 0:
-        return kBoundary[below(std::size(kBoundary))];
-      case 1: {  // random leading digits, then a run of 9s
-        const std::uint32_t run = 1 + below(7);
-        return (kMin + below(kMax - kMin + 1)) / kPow[run] * kPow[run] + (kPow[run] - 1);
-      }
-      case 2: {  // a run of 9s, then random digits
-        const std::uint32_t run = 1 + below(8);
-        return (kPow[run] - 1) * kPow[8 - run] + below(kPow[8 - run]);
-      }
-      case 3: {  // one or two digits only
-        const std::uint32_t place = below(7);
-        return (1 + below(9)) * kMin + below(10) * kPow[place];
-      }
-      case 4: {  // last digit 4, 5 or 6: on the rounding edge when shifted
-        const std::uint32_t m = kMin + below(kMax - kMin + 1);
-        return m - m % 10 + 4 + below(3);
-      }
-      default:
-        return kMin + below(kMax - kMin + 1);
-    }
-  }
-
-  int exponent() {
-    static constexpr int kBoundary[] = {1,   2,   3,   8,   9,   10,  63,  64,  65,  66,  120, 127,
-                                        128, 129, 130, 136, 137, 191, 192, 193, 247, 248, 254, 255};
-    if (below(2) == 0) return kBoundary[below(std::size(kBoundary))];
-    return 1 + static_cast<int>(below(255));
-  }
-
-  Decimal make(std::uint32_t m, int e) {
-    if (below(40) == 0) return Decimal{};
-    if (m < kMin) m = kMin;
-    if (m > kMax) m = kMax;
-    if (e < 1) e = 1;
-    if (e > 255) e = 255;
-    return Decimal::from_parts(below(2) == 0, m, static_cast<std::uint8_t>(e));
-  }
-
-  Decimal any() { return make(mantissa(), exponent()); }
-
-  // A partner for a: related in the way that reaches each operation's traps.
-  Decimal partner(const Decimal& a) {
-    const int ea = a.is_zero() ? exponent() : a.exponent();
-    const std::uint32_t ma = a.is_zero() ? mantissa() : a.mantissa();
-    const int delta = static_cast<int>(below(21)) - 10;
-    switch (below(7)) {
-      case 0:  // exponents close: alignment by 0 to 10 places
-        return make(mantissa(), ea + delta);
-      case 1: {  // near-equal mantissas: cancellation, first quotient digit 0 or not
-        const int near = static_cast<int>(ma) + static_cast<int>(below(41)) - 20;
-        return make(static_cast<std::uint32_t>(near), ea + static_cast<int>(below(3)) - 1);
-      }
-      case 2:  // products at the underflow and overflow limits
-        return make(mantissa(), (below(2) == 0 ? 129 : 383) - ea + static_cast<int>(below(5)) - 2);
-      case 3:  // quotients at the limits
-        return make(mantissa(), ea - (below(2) == 0 ? 126 : -1) + static_cast<int>(below(5)) - 2);
-      case 4: {  // products just below a carry to 10^15 or at the 15/16-digit edge
-        const std::uint64_t target = below(2) == 0 ? 999999995000000u : 1000000000000000u;
-        const auto mb = static_cast<std::int64_t>((target + ma - 1) / ma) + below(5) - 2;
-        return make(static_cast<std::uint32_t>(mb), exponent());
-      }
-      default:
-        return any();
-    }
-  }
-
- private:
-  std::mt19937_64 rng_;
-};
 
 class Sweep : public testing::Test {
  protected:
@@ -246,6 +164,32 @@ TEST_F(Sweep, AddOneAtEveryExponent) {
     }
     for (int i = 0; i < 50; ++i)
       check_add_one(Decimal::from_parts(source.below(2) == 0, source.mantissa(), exponent));
+  }
+}
+
+// The fused update against the two operations it stands for.
+TEST(FusedSweep, MultiplySubtractIsMultiplyThenSubtract) {
+  OperandSource source(314159);
+  int failures = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const OperandSource::Triple t = source.triple();
+    FusedResult want;
+    try {
+      const Decimal product = multiply(t.f, t.p);
+      try {
+        want.value = subtract(t.a, product);
+      } catch (const FaultRaised&) {
+        want.fault = FusedFault::Subtract;
+      }
+    } catch (const FaultRaised&) {
+      want.fault = FusedFault::Multiply;
+    }
+    const FusedResult got = multiply_subtract(t.a, t.f, t.p);
+    if ((got.value != want.value || got.fault != want.fault) && ++failures <= 20) {
+      ADD_FAILURE() << show(t.a) << " - " << show(t.f) << " x " << show(t.p) << ": got "
+                    << show(got.value) << " fault " << static_cast<int>(got.fault) << ", want "
+                    << show(want.value) << " fault " << static_cast<int>(want.fault);
+    }
   }
 }
 

@@ -12,13 +12,13 @@
 #include "input/read_list.h"
 #include "io/io_list.h"
 #include "solver/counted_loop.h"
+#include "solver/elimination.h"
 
 namespace simeq {
 
 namespace {
 
 constexpr int kConsoleUnit = 1;
-constexpr Decimal kZero{};
 constexpr Decimal kOne = Decimal::from_int(1);
 constexpr Decimal kMaxEquations = Decimal::from_int(Matrix::kRows);
 constexpr Decimal kMaxColumns = Decimal::from_int(Matrix::kColumns);
@@ -29,7 +29,6 @@ constexpr std::string_view kAskPivotLimit = "MINIMUM ALLOWABLE MAGNITUDE FOR PIV
 constexpr std::string_view kAskRow = "TYPE IN MATRIX OF COEFFICIENTS ";
 
 constexpr std::string_view kRowFormat = "(' ',7F13.7)";
-constexpr std::string_view kSmallPivotFormat = "('0SMALL PIVOT - MATRIX MAY BE SINGULAR')";
 constexpr std::string_view kReportFormat =
     "('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')";
 constexpr std::string_view kTooLargeFormat =
@@ -101,79 +100,8 @@ bool read_problem(RunContext& ctx, MainVariables& v) {
 }
 
 bool eliminate(RunContext& ctx, MainVariables& v) {
-  Matrix& A = v.A;
-  mark_line(ctx, 10);
-  v.DETER = kOne;
-
-  mark_line(ctx, 11);
-  CountedLoop pivots(ctx, v.K, kOne, v.N, {CallSite::PivotLoopStart, CallSite::PivotLoopStep});
-  do {
-    mark_line(ctx, 12);
-    {
-      const Decimal& pivot = A.element(ctx, CallSite::DeterPivotRow, v.K, v.K);
-      at(ctx, CallSite::DeterMultiply);
-      v.DETER = multiply(v.DETER, pivot);
-    }
-
-    mark_line(ctx, 13);
-    // The pivot must be strictly larger in magnitude than EPS.
-    const Decimal size = abs_value(A.element(ctx, CallSite::TestPivotRow, v.K, v.K));
-    if (!(compare(v.EPS, size) < 0)) {
-      mark_line(ctx, 14);
-      at(ctx, CallSite::WriteSmallPivot);
-      write_list(ctx, kConsoleUnit, kSmallPivotFormat, IoList{});
-      return false;
-    }
-
-    mark_line(ctx, 16);
-    at(ctx, CallSite::SumKP1);
-    v.KP1 = add_integer(v.K, kOne);
-
-    // The pivot row, right of the pivot; the pivot keeps its value meanwhile.
-    mark_line(ctx, 17);
-    CountedLoop divide_row(ctx, v.J, v.KP1, v.NM,
-                           {CallSite::DivideLoopStart, CallSite::DivideLoopStep});
-    do {
-      mark_line(ctx, 18);
-      Decimal& element = A.element(ctx, CallSite::DivideElementRow, v.K, v.J);
-      const Decimal& pivot = A.element(ctx, CallSite::DividePivotRow, v.K, v.K);
-      at(ctx, CallSite::Divide);
-      element = divide(element, pivot);
-    } while (divide_row.next());
-
-    mark_line(ctx, 19);
-    A.element(ctx, CallSite::SetPivotRow, v.K, v.K) = kOne;
-
-    // Every other row, above and below alike.
-    mark_line(ctx, 20);
-    CountedLoop rows(ctx, v.I, kOne, v.N,
-                     {CallSite::EliminateLoopStart, CallSite::EliminateLoopStep});
-    do {
-      mark_line(ctx, 21);
-      const bool is_pivot_row = compare(v.I, v.K) == 0;
-      const bool nothing_to_remove =
-          compare(A.element(ctx, CallSite::SkipTestRow, v.I, v.K), kZero) == 0;
-      if (is_pivot_row || nothing_to_remove) continue;
-
-      mark_line(ctx, 22);
-      CountedLoop columns(ctx, v.J, v.KP1, v.NM,
-                          {CallSite::UpdateLoopStart, CallSite::UpdateLoopStep});
-      do {
-        mark_line(ctx, 23);
-        Decimal& element = A.element(ctx, CallSite::UpdateElementRow, v.I, v.J);
-        const Decimal& factor = A.element(ctx, CallSite::UpdateFactorRow, v.I, v.K);
-        const Decimal& pivot_row = A.element(ctx, CallSite::UpdatePivotRowRow, v.K, v.J);
-        at(ctx, CallSite::UpdateMultiply);
-        const Decimal product = multiply(factor, pivot_row);
-        at(ctx, CallSite::UpdateSubtract);
-        element = subtract(element, product);
-      } while (columns.next());
-
-      mark_line(ctx, 24);
-      A.element(ctx, CallSite::ClearFactorRow, v.I, v.K) = kZero;
-    } while (rows.next());
-  } while (pivots.next());
-  return true;
+  static const UpdateKernel kernel = best_update_kernel();
+  return eliminate_with(ctx, v, kernel);
 }
 
 void write_report(RunContext& ctx, MainVariables& v) {

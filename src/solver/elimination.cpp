@@ -1,0 +1,219 @@
+// The elimination on the working form of A. Each step K divides the pivot
+// row, then updates the other rows a column at a time; a fault of line 23 is
+// noted where it arises and raised at the end of the step for the first
+// element in the order of the loops (smallest I, then smallest J), with the
+// call site of the operation that failed. Nothing of A is shown after a
+// fault, so that the step ran out of order cannot be seen.
+#include "solver/elimination.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <string_view>
+
+#include "decimal/decimal.h"
+#include "format/write_list.h"
+#include "runtime/run_fault.h"
+#include "solver/call_site.h"
+#include "solver/update_kernels.h"
+
+namespace simeq {
+
+namespace {
+
+using elimination::kPaddedRows;
+using elimination::StepFactors;
+using elimination::update_exactly;
+using elimination::VectorKernel;
+using elimination::WorkingMatrix;
+
+constexpr int kConsoleUnit = 1;
+constexpr Decimal kOne = Decimal::from_int(1);
+constexpr std::string_view kSmallPivotFormat = "('0SMALL PIVOT - MATRIX MAY BE SINGULAR')";
+
+// The whole numbers 0 to 52 that the loop variables take.
+constexpr auto kWhole = [] {
+  std::array<Decimal, Matrix::kColumns + 2> w{};
+  for (std::size_t i = 0; i < w.size(); ++i) w[i] = Decimal::from_int(static_cast<std::int32_t>(i));
+  return w;
+}();
+
+// The last value a counted loop from `start` to `limit` gives its control:
+// the whole part of the limit, or the start when the limit is below it.
+int last_of(const Decimal& limit, int start) {
+  if (compare(limit, kWhole[static_cast<std::size_t>(start)]) < 0) return start;
+  return to_index(limit);
+}
+
+// The first fault of line 23 in the order of the loops; row 0 is none.
+struct FirstFault {
+  int row = 0;
+  int column = 0;
+  CallSite site = CallSite::UpdateMultiply;
+
+  void note(const elimination::ColumnFaults& faults, int j) {
+    if (faults.rows == 0) return;
+    const int i = std::countr_zero(faults.rows) + 1;
+    // Columns come in order, so an earlier column of the same row has won.
+    if (row != 0 && i >= row) return;
+    row = i;
+    column = j;
+    site =
+        (faults.subtract >> (i - 1) & 1) != 0 ? CallSite::UpdateSubtract : CallSite::UpdateMultiply;
+  }
+};
+
+void load(WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
+  // The padding of the last vector is zero, so that the kernels read no
+  // undefined values.
+  const int padded = std::min(kPaddedRows, (rows + 15) / 16 * 16);
+  for (int j = 0; j < columns; ++j) {
+    for (int i = 0; i < rows; ++i) w.set(i, j, a.data[i + j * a.rows]);
+    for (int i = rows; i < padded; ++i) {
+      w.mantissa[j][i] = 0;
+      w.exponent[j][i] = 0;
+    }
+  }
+}
+
+void store(const WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
+  for (int j = 0; j < columns; ++j)
+    for (int i = 0; i < rows; ++i) a.data[i + j * a.rows] = w.get(i, j);
+}
+
+// Column K's factors for step K; returns the rows that line 21 does not skip.
+std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, int k) {
+  std::uint64_t active = 0;
+  for (int i = 0; i < kPaddedRows; ++i) {
+    const Decimal x = i < rows ? w.get(i, k - 1) : Decimal{};
+    const bool takes_part = i != k - 1 && !x.is_zero();
+    f.value[i] = x;
+    f.high[i] = x.mantissa() / 10000u;
+    f.low[i] = x.mantissa() % 10000u;
+    f.exponent[i] = x.exponent();
+    f.negative[i] = x.negative() ? ~0u : 0u;
+    f.active[i] = takes_part ? ~0u : 0u;
+    active |= static_cast<std::uint64_t>(takes_part) << i;
+  }
+  f.rows = rows;
+  return active;
+}
+
+}  // namespace
+
+namespace elimination {
+
+ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent, const StepFactors& f,
+                            std::uint64_t rows, const Decimal& p) {
+  ColumnFaults faults;
+  for (; rows != 0; rows &= rows - 1) {
+    const int i = std::countr_zero(rows);
+    const std::int32_t m = mantissa[i];
+    const Decimal a = Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
+                                          static_cast<std::uint8_t>(exponent[i]));
+    const FusedResult r = multiply_subtract(a, f.value[i], p);
+    if (r.fault == FusedFault::None) {
+      const auto rm = static_cast<std::int32_t>(r.value.mantissa());
+      mantissa[i] = r.value.negative() ? -rm : rm;
+      exponent[i] = r.value.exponent();
+    } else {
+      faults.rows |= std::uint64_t{1} << i;
+      if (r.fault == FusedFault::Subtract) faults.subtract |= std::uint64_t{1} << i;
+    }
+  }
+  return faults;
+}
+
+}  // namespace elimination
+
+bool vector_kernel_available() {
+  return elimination::vector_kernel() != nullptr;
+}
+
+UpdateKernel best_update_kernel() {
+  return vector_kernel_available() ? UpdateKernel::Vector : UpdateKernel::Scalar;
+}
+
+bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
+  const VectorKernel vector =
+      kernel == UpdateKernel::Vector ? elimination::vector_kernel() : nullptr;
+  mark_line(ctx, 10);
+  v.DETER = kOne;
+  // read_problem refuses these; a caller that did not would reach outside A.
+  if (compare(v.N, kWhole[Matrix::kRows]) > 0 || compare(v.NM, kWhole[Matrix::kColumns]) > 0)
+    raise_fault(RunFault::ConvertFloatToInteger);
+
+  // Every loop runs at least once: the rows are 1 to N (or just 1), and the
+  // last step reaches column N + 1 even when NM is smaller.
+  const int n = last_of(v.N, 1);
+  const int columns = std::max(last_of(v.NM, 1), n + 1);
+  const ArrayView cells = v.A.view();
+  WorkingMatrix w;
+  load(w, cells, n, columns);
+  StepFactors factors;
+
+  for (int k = 1; k <= n; ++k) {
+    v.K = kWhole[static_cast<std::size_t>(k)];
+    const int kc = k - 1;  // the pivot's row and column in w
+    mark_line(ctx, 12);
+    at(ctx, CallSite::DeterMultiply);
+    const Decimal pivot = w.get(kc, kc);
+    v.DETER = multiply(v.DETER, pivot);
+
+    // Line 13: the pivot must be strictly larger in magnitude than EPS.
+    if (!(compare(v.EPS, abs_value(pivot)) < 0)) {
+      store(w, cells, n, columns);
+      mark_line(ctx, 14);
+      at(ctx, CallSite::WriteSmallPivot);
+      write_list(ctx, kConsoleUnit, kSmallPivotFormat, IoList{});
+      return false;
+    }
+
+    v.KP1 = kWhole[static_cast<std::size_t>(k + 1)];
+    const int last = last_of(v.NM, k + 1);
+    mark_line(ctx, 18);
+    at(ctx, CallSite::Divide);
+    for (int j = k + 1; j <= last; ++j) {
+      v.J = kWhole[static_cast<std::size_t>(j)];
+      w.set(kc, j - 1, divide(w.get(kc, j - 1), pivot));
+    }
+    w.set(kc, kc, kOne);  // line 19
+
+    // Lines 20 to 24.
+    const std::uint64_t active = prepare_factors(factors, w, n, k);
+    FirstFault fault;
+    if (active != 0) {
+      for (int j = k + 1; j <= last; ++j) {
+        const Decimal p = w.get(kc, j - 1);
+        if (p.is_zero()) continue;  // a zero product leaves the column as it is
+        std::int32_t* mantissa = w.mantissa[j - 1];
+        std::int32_t* exponent = w.exponent[j - 1];
+        const std::uint64_t rest =
+            vector != nullptr ? vector(factors, mantissa, exponent, p) : active;
+        if (rest != 0) fault.note(update_exactly(mantissa, exponent, factors, rest, p), j);
+      }
+      for (std::uint64_t rows = active; rows != 0; rows &= rows - 1)
+        w.set(std::countr_zero(rows), kc, Decimal{});  // line 24
+    }
+    if (fault.row != 0) {
+      v.I = kWhole[static_cast<std::size_t>(fault.row)];
+      v.J = kWhole[static_cast<std::size_t>(fault.column)];
+      mark_line(ctx, 23);
+      at(ctx, fault.site);
+      raise_fault(RunFault::Overflow);
+    }
+    v.I = kWhole[static_cast<std::size_t>(n + 1)];
+    v.J = kWhole[static_cast<std::size_t>(last + 1)];
+  }
+
+  store(w, cells, n, columns);
+  v.K = kWhole[static_cast<std::size_t>(n + 1)];
+  // Where the loops leave the run position: the last row of the last step is
+  // the pivot row, skipped at line 21, and the pivot loop stepped last.
+  mark_line(ctx, 21);
+  at(ctx, CallSite::PivotLoopStep);
+  return true;
+}
+
+}  // namespace simeq

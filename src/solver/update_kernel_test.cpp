@@ -1,0 +1,263 @@
+// The kernels of line 23 against multiply then subtract, element by element:
+// random columns of operands biased to the traps of the arithmetic, and every
+// update of eliminations of the kind the workloads hold. A vector lane left
+// to the scalar path must come out the same as any other; the vector kernel
+// must also leave almost nothing to it on real data, or it would be a
+// scalar kernel in disguise. The long sweeps run ten million triples per
+// kernel (ctest label `long`).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decimal/decimal.h"
+#include "decimal/operand_source.h"
+#include "runtime/run_fault.h"
+#include "solver/elimination.h"
+#include "solver/update_kernels.h"
+
+namespace simeq::elimination {
+namespace {
+
+using test_support::OperandSource;
+
+std::string show(const Decimal& d) {
+  char out[40];
+  std::snprintf(out, sizeof out, "%c0.%08u E%d", d.negative() ? '-' : '+', d.mantissa(),
+                d.exponent());
+  return out;
+}
+
+FusedResult multiply_then_subtract(const Decimal& a, const Decimal& f, const Decimal& p) {
+  Decimal product;
+  try {
+    product = multiply(f, p);
+  } catch (const FaultRaised&) {
+    return FusedResult{Decimal{}, FusedFault::Multiply};
+  }
+  try {
+    return FusedResult{subtract(a, product)};
+  } catch (const FaultRaised&) {
+    return FusedResult{Decimal{}, FusedFault::Subtract};
+  }
+}
+
+std::vector<UpdateKernel> kernels() {
+  std::vector<UpdateKernel> k{UpdateKernel::Scalar};
+  if (vector_kernel_available()) k.push_back(UpdateKernel::Vector);
+  return k;
+}
+
+const char* name(UpdateKernel k) {
+  return k == UpdateKernel::Vector ? "vector" : "scalar";
+}
+
+// One column of line 23: rows a(i) with factors f(i), all sharing p, run
+// through a kernel the way the elimination runs it, then checked row by row.
+class ColumnCheck {
+ public:
+  struct Row {
+    Decimal a, f;
+    bool active = true;
+  };
+
+  // Returns the results, so that an elimination can go on with them.
+  std::vector<Decimal> run(UpdateKernel kernel, const std::vector<Row>& rows, const Decimal& p) {
+    alignas(64) std::int32_t mantissa[kPaddedRows] = {};
+    alignas(64) std::int32_t exponent[kPaddedRows] = {};
+    std::uint64_t active = 0;
+    for (int i = 0; i < kPaddedRows; ++i) {
+      const Row row = i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : Row{};
+      const bool takes_part = i < static_cast<int>(rows.size()) && row.active && !row.f.is_zero();
+      const auto m = static_cast<std::int32_t>(row.a.mantissa());
+      mantissa[i] = row.a.negative() ? -m : m;
+      exponent[i] = row.a.exponent();
+      factors_.value[i] = row.f;
+      factors_.high[i] = row.f.mantissa() / 10000u;
+      factors_.low[i] = row.f.mantissa() % 10000u;
+      factors_.exponent[i] = row.f.exponent();
+      factors_.negative[i] = row.f.negative() ? ~0u : 0u;
+      factors_.active[i] = takes_part ? ~0u : 0u;
+      active |= static_cast<std::uint64_t>(takes_part) << i;
+    }
+    factors_.rows = static_cast<int>(rows.size());
+    // As in the elimination, a zero p skips the column (the product is
+    // zero) before the vector kernel, which needs a p that is not zero.
+    std::uint64_t rest = active;
+    if (kernel == UpdateKernel::Vector)
+      rest = p.is_zero() ? 0 : vector_kernel()(factors_, mantissa, exponent, p);
+    EXPECT_EQ(rest & ~active, 0u) << "the vector kernel left an inactive row to the scalar path";
+    const ColumnFaults faults = update_exactly(mantissa, exponent, factors_, rest, p);
+    lanes_ += static_cast<std::uint64_t>(std::popcount(active));
+    scalar_lanes_ += static_cast<std::uint64_t>(std::popcount(rest));
+
+    std::vector<Decimal> out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Row& row = rows[i];
+      const std::int32_t m = mantissa[i];
+      const Decimal got = Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
+                                              static_cast<std::uint8_t>(exponent[i]));
+      FusedFault got_fault = FusedFault::None;
+      if ((faults.rows >> i & 1) != 0)
+        got_fault = (faults.subtract >> i & 1) != 0 ? FusedFault::Subtract : FusedFault::Multiply;
+      FusedResult want{row.a};
+      if ((active >> i & 1) != 0) want = multiply_then_subtract(row.a, row.f, p);
+      if (want.fault != FusedFault::None) want.value = row.a;  // a faulting row keeps its value
+      if ((got != want.value || got_fault != want.fault) && ++failures_ <= 20) {
+        ADD_FAILURE() << name(kernel) << ": " << show(row.a) << " - " << show(row.f) << " x "
+                      << show(p) << (row.active ? "" : " (inactive)") << ": got " << show(got)
+                      << " fault " << static_cast<int>(got_fault) << ", want " << show(want.value)
+                      << " fault " << static_cast<int>(want.fault);
+      }
+      out.push_back(got);
+    }
+    return out;
+  }
+
+  std::uint64_t lanes() const { return lanes_; }
+  std::uint64_t scalar_lanes() const { return scalar_lanes_; }
+
+ private:
+  StepFactors factors_;
+  std::uint64_t lanes_ = 0;
+  std::uint64_t scalar_lanes_ = 0;
+  int failures_ = 0;
+};
+
+// Columns of 1 to 50 rows: half of them of the sizes an elimination meets,
+// the rest biased to every trap; now and then a row is inactive.
+void sweep(UpdateKernel kernel, std::uint64_t seed, long triples) {
+  OperandSource source(seed);
+  ColumnCheck check;
+  long done = 0;
+  std::vector<ColumnCheck::Row> rows;
+  while (done < triples) {
+    const bool mid = source.below(2) == 0;
+    const Decimal p = mid ? source.mid() : source.any();
+    const int n = source.below(4) == 0 ? 1 + static_cast<int>(source.below(50)) : 50;
+    rows.clear();
+    for (int i = 0; i < n; ++i) {
+      const OperandSource::Triple t = mid && source.below(5) != 0
+                                          ? OperandSource::Triple{source.mid(), source.mid(), p}
+                                          : source.triple_with(p);
+      rows.push_back({t.a, t.f, source.below(16) != 0});
+    }
+    check.run(kernel, rows, p);
+    done += n;
+  }
+}
+
+TEST(UpdateKernels, MatchMultiplyThenSubtract) {
+  for (UpdateKernel kernel : kernels()) {
+    SCOPED_TRACE(name(kernel));
+    sweep(kernel, 5, 300000);
+  }
+}
+
+TEST(UpdateKernelsLong, TenMillionTriplesEach) {
+  for (UpdateKernel kernel : kernels()) {
+    SCOPED_TRACE(name(kernel));
+    sweep(kernel, 6, 10000000);
+  }
+}
+
+// Problems as the workload generator writes them: strictly diagonally
+// dominant, diagonal magnitudes 20 to 100, other values 0.001 to 1000, each
+// of 1 to 8 significant digits.
+class Workload {
+ public:
+  explicit Workload(std::uint64_t seed) : rng_(seed) {}
+
+  // A value of 1 to 8 digits, magnitude in [0.001, bound).
+  Decimal value(double bound, int first_place, int last_place) {
+    for (;;) {
+      const int digits = std::uniform_int_distribution<int>(1, 8)(rng_);
+      std::uint32_t m = std::uniform_int_distribution<std::uint32_t>(1, 9)(rng_);
+      for (int k = 1; k < 8; ++k)
+        m = m * 10 + (k < digits ? std::uniform_int_distribution<std::uint32_t>(0, 9)(rng_) : 0);
+      const int place = std::uniform_int_distribution<int>(first_place, last_place)(rng_);
+      const double size = m / 1e8 * std::pow(10.0, place);
+      if (size < 0.001 || size >= bound) continue;
+      return Decimal::from_parts(std::bernoulli_distribution(0.5)(rng_), m,
+                                 static_cast<std::uint8_t>(Decimal::kExponentBias + place));
+    }
+  }
+
+  // Magnitude 20 to 100.
+  Decimal diagonal() {
+    for (;;) {
+      const Decimal d = value(100, 2, 2);
+      if (d.mantissa() >= 20000000u) return d;
+    }
+  }
+
+  // A by rows: n rows of n + m values.
+  std::vector<std::vector<Decimal>> problem(int n, int m) {
+    std::vector<std::vector<Decimal>> a(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const Decimal d = diagonal();
+      const double size = d.mantissa() / 1e6;
+      const double bound = n > 1 ? std::min(999.0, 0.9 * size / (n - 1)) : 999.0;
+      for (int j = 0; j < n + m; ++j)
+        a[static_cast<std::size_t>(i)].push_back(j == i ? d : value(j < n ? bound : 1000.0, -2, 3));
+    }
+    return a;
+  }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+// Every update of real eliminations through each kernel, column by column
+// as the elimination runs them; the matrix goes on with the checked values.
+TEST(UpdateKernels, EveryUpdateOfWorkloads) {
+  struct Shape {
+    int n, m, count;
+  };
+  for (UpdateKernel kernel : kernels()) {
+    SCOPED_TRACE(name(kernel));
+    Workload workload(17);
+    ColumnCheck check;
+    for (const Shape shape : {Shape{50, 1, 6}, Shape{5, 1, 200}, Shape{20, 3, 20}}) {
+      for (int round = 0; round < shape.count; ++round) {
+        auto a = workload.problem(shape.n, shape.m);
+        const int nm = shape.n + shape.m;
+        for (int k = 0; k < shape.n; ++k) {
+          const Decimal pivot = a[static_cast<std::size_t>(k)][static_cast<std::size_t>(k)];
+          for (int j = k + 1; j < nm; ++j) {
+            Decimal& x = a[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+            x = divide(x, pivot);
+          }
+          for (int j = k + 1; j < nm; ++j) {
+            const Decimal p = a[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+            if (p.is_zero()) continue;
+            std::vector<ColumnCheck::Row> rows;
+            for (int i = 0; i < shape.n; ++i)
+              rows.push_back({a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
+                              a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], i != k});
+            const std::vector<Decimal> out = check.run(kernel, rows, p);
+            for (int i = 0; i < shape.n; ++i)
+              a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+                  out[static_cast<std::size_t>(i)];
+          }
+          for (int i = 0; i < shape.n; ++i)
+            if (i != k) a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = Decimal{};
+        }
+      }
+    }
+    if (kernel == UpdateKernel::Vector) {
+      EXPECT_LT(static_cast<double>(check.scalar_lanes()),
+                0.001 * static_cast<double>(check.lanes()))
+          << check.scalar_lanes() << " of " << check.lanes() << " lanes left to the scalar path";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace simeq::elimination

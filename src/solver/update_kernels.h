@@ -1,0 +1,74 @@
+// The working form of A during an elimination, and the kernels of line 23
+// that run on it: A(I,J) = A(I,J) - A(I,K) x A(K,J) for every row I of one
+// column J at once. A(K,J) does not change during step K and A(I,K) is
+// cleared only after its row, so the updates of one step are independent
+// and may run down a column instead of along a row.
+#pragma once
+
+#include <cstdint>
+
+#include "decimal/decimal.h"
+#include "solver/matrix.h"
+
+namespace simeq::elimination {
+
+// Rows per column in the working form: 50, padded to whole vectors.
+inline constexpr int kPaddedRows = 64;
+
+// A by columns, each value as m(x) (negated for a minus value, 0 for zero)
+// and E(x): the form a vector loads directly.
+struct WorkingMatrix {
+  alignas(64) std::int32_t mantissa[Matrix::kColumns][kPaddedRows];
+  alignas(64) std::int32_t exponent[Matrix::kColumns][kPaddedRows];
+
+  [[nodiscard]] Decimal get(int row, int column) const {
+    const std::int32_t m = mantissa[column][row];
+    return Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
+                               static_cast<std::uint8_t>(exponent[column][row]));
+  }
+  void set(int row, int column, const Decimal& x) {
+    const auto m = static_cast<std::int32_t>(x.mantissa());
+    mantissa[column][row] = x.negative() ? -m : m;
+    exponent[column][row] = x.exponent();
+  }
+};
+
+// Column K during step K, the factors A(I,K) of the rows, split for the
+// vector kernel: m = high x 10^4 + low. Rows that line 21 skips (the pivot
+// row, a zero factor, the padding) are not active.
+struct StepFactors {
+  alignas(64) std::uint32_t high[kPaddedRows];
+  alignas(64) std::uint32_t low[kPaddedRows];
+  alignas(64) std::int32_t exponent[kPaddedRows];
+  alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
+  alignas(64) std::uint32_t active[kPaddedRows];    // all ones for a row that is updated
+  Decimal value[kPaddedRows];
+  int rows = 0;  // rows 0 to rows - 1 (I = 1 to N) may be active
+};
+
+// The rows of one column whose update faulted, and among them those where
+// the subtraction did (the others: the multiplication).
+struct ColumnFaults {
+  std::uint64_t rows = 0;
+  std::uint64_t subtract = 0;
+};
+
+// The scalar kernel: line 23 for the rows in `rows` (bit i for row i + 1) of
+// one column, each by multiply_subtract. A row that faults keeps its value.
+ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent,
+                            const StepFactors& factors, std::uint64_t rows, const Decimal& p);
+
+// Updates the active rows of one column (`mantissa` and `exponent` point at
+// its first row) with the factors and the pivot-row entry p, which is not
+// zero, where the result is sure to lie inside the fast path; never faults.
+// Returns the rows it left alone for the exact scalar path (bit i for row
+// i + 1): exponents near the ends of the range, a product that rounds up to
+// 10^8, a zero a or result, a result that loses two or more leading digits
+// or carries into a ninth.
+using VectorKernel = std::uint64_t (*)(const StepFactors& factors, std::int32_t* mantissa,
+                                       std::int32_t* exponent, const Decimal& p);
+
+// The vector kernel where it was built and the processor has it, else null.
+VectorKernel vector_kernel();
+
+}  // namespace simeq::elimination

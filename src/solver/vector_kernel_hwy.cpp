@@ -1,0 +1,223 @@
+// The vector kernel of line 23, eight rows of one column at a time, built
+// for each instruction set that has vectors of eight 32-bit lanes and picked
+// at run time. Per lane it does what multiply_subtract does, on the easy
+// cases only:
+//
+//   product  m(f) and m(p) are split at 10^4, so that the four partial
+//            products and their carries fit 32-bit lanes; a 16-digit product
+//            keeps its first eight digits, a 15-digit one is scaled by ten,
+//            and the ninth digit rounds half away from zero;
+//   align    m(S) / 10^d by a multiplier and a shift from a table of eight;
+//   result   the sum or difference, with at most one digit lost.
+//
+// A lane that needs anything else is left for the exact scalar path.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "solver/vector_kernel_hwy.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "solver/update_kernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace simeq::elimination::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_MAX_BYTES >= 32
+
+// For d = 1 to 8: n / 10^d = (n x kDivide[d - 1]) >> (kShift[d - 1] + 32),
+// exact for every n below 2^27.
+alignas(32) constexpr std::uint32_t kDivide[8] = {429496730u, 343597384u, 274877907u, 439804652u,
+                                                  351843721u, 281474977u, 450359963u, 360287971u};
+alignas(32) constexpr std::uint32_t kShift[8] = {0, 3, 6, 10, 13, 16, 20, 23};
+alignas(32) constexpr std::uint32_t kPower[8] = {10u,     100u,     1000u,     10000u,
+                                                 100000u, 1000000u, 10000000u, 100000000u};
+
+bool HasKernel() {
+  return true;
+}
+
+std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::int32_t* exponent,
+                           const Decimal& p) {
+  const hn::FixedTag<std::int32_t, 8> di;
+  const hn::FixedTag<std::uint32_t, 8> du;
+  const hn::Repartition<std::uint64_t, decltype(du)> dw;
+  using VI = hn::Vec<decltype(di)>;
+  using VU = hn::Vec<decltype(du)>;
+
+  // n / 10 for n < 2^31 as (n x 0xCCCCCCCD) >> 35.
+  const VU k10 = hn::Set(du, 0xCCCCCCCDu);
+  const auto div10 = [&](VI n) {
+    const VU nu = hn::BitCast(du, n);
+    const auto even = hn::MulEven(nu, k10);
+    const auto odd = hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, nu))), k10);
+    return hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::ShiftRight<3>(odd)),
+                                       hn::BitCast(du, hn::ShiftRight<35>(even))));
+  };
+  // (n x m) >> 45 for n < 2^28: n / 10^4.
+  const VU k10000 = hn::Set(du, 3518437209u);
+  const auto div10000 = [&](VI n) {
+    const VU nu = hn::BitCast(du, n);
+    const auto even = hn::MulEven(nu, k10000);
+    const auto odd = hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, nu))), k10000);
+    return hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::ShiftRight<13>(odd)),
+                                       hn::BitCast(du, hn::ShiftRight<45>(even))));
+  };
+
+  const auto ge = [](VI a, VI b) { return hn::Not(hn::Lt(a, b)); };
+
+  const VI ph = hn::Set(di, static_cast<std::int32_t>(p.mantissa() / 10000u));
+  const VI pl = hn::Set(di, static_cast<std::int32_t>(p.mantissa() % 10000u));
+  const VI pe = hn::Set(di, p.exponent() - Decimal::kExponentBias - 1);
+  const VU pn = hn::Set(du, p.negative() ? ~0u : 0u);
+  const VU divide_table = hn::Load(du, kDivide);
+  const VU shift_table = hn::Load(du, kShift);
+  const VU power_table = hn::Load(du, kPower);
+  const VI k10000i = hn::Set(di, 10000);
+  const VI kMin = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaMin));
+  const VI kEnd = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd));
+  const VI kLow = hn::Set(di, 1);     // exponents 2 to 254 only: no result
+  const VI kHigh = hn::Set(di, 255);  // can leave the range
+  const VI zero = hn::Zero(di);
+  const VI one = hn::Set(di, 1);
+
+  std::uint64_t rest = 0;
+  for (int i0 = 0; i0 < f.rows; i0 += 8) {
+    const VI am_signed = hn::Load(di, mantissa + i0);
+    const VI ae = hn::Load(di, exponent + i0);
+    const VI fh = hn::BitCast(di, hn::Load(du, f.high + i0));
+    const VI fl = hn::BitCast(di, hn::Load(du, f.low + i0));
+    const VI fe = hn::Load(di, f.exponent + i0);
+    const VU fn = hn::Load(du, f.negative + i0);
+    const auto active = hn::RebindMask(di, hn::MaskFromVec(hn::Load(du, f.active + i0)));
+
+    // The product: P = hi x 10^8 + mid x 10^4 + lo, carried to H x 10^8 +
+    // m0 x 10^4 + l0 with m0 and l0 below 10^4, so that H = P div 10^8.
+    const VI hi = hn::Mul(fh, ph);
+    const VI mid = hn::Add(hn::Mul(fh, pl), hn::Mul(fl, ph));
+    const VI lo = hn::Mul(fl, pl);
+    const VI l1 = div10000(lo);
+    const VI l0 = hn::Sub(lo, hn::Mul(l1, k10000i));
+    const VI mid2 = hn::Add(mid, l1);
+    const VI m1 = div10000(mid2);
+    const VI m0 = hn::Sub(mid2, hn::Mul(m1, k10000i));
+    (void)l0;  // below every rounding position that matters
+    const VI h = hn::Add(hi, m1);
+    const auto sixteen = ge(h, kMin);
+    // Sixteen digits: H rounded by the digit after it, m0's first.
+    const VI t16 = hn::Add(h, hn::IfThenElseZero(ge(m0, hn::Set(di, 5000)), one));
+    // Fifteen: 10 H + m0 div 1000, rounded by the next digit.
+    const VI thousands = hn::ShiftRight<23>(hn::Mul(m0, hn::Set(di, 8389)));
+    const VI below = hn::Sub(m0, hn::Mul(thousands, hn::Set(di, 1000)));
+    const VI t15 = hn::Add(hn::Add(hn::Mul(h, hn::Set(di, 10)), thousands),
+                           hn::IfThenElseZero(ge(below, hn::Set(di, 500)), one));
+    const VI t = hn::IfThenElse(sixteen, t16, t15);
+    const VI te = hn::Add(hn::Add(fe, pe), hn::IfThenElseZero(sixteen, one));
+    // The product negated, as subtract adds it.
+    const VU tn = hn::Not(hn::Xor(fn, pn));
+
+    // a and the negated product in the order of their magnitudes: L and S.
+    const VI am = hn::Abs(am_signed);
+    const VU an = hn::BitCast(du, hn::ShiftRight<31>(am_signed));  // all ones for minus
+    const auto a_is_l = hn::Or(hn::Gt(ae, te), hn::And(hn::Eq(ae, te), ge(am, t)));
+    const VI ml = hn::IfThenElse(a_is_l, am, t);
+    const VI el = hn::IfThenElse(a_is_l, ae, te);
+    const VI ms = hn::IfThenElse(a_is_l, t, am);
+    const VI d = hn::Sub(el, hn::IfThenElse(a_is_l, te, ae));
+    const VU negative = hn::IfThenElse(hn::RebindMask(du, a_is_l), an, tn);
+    const auto same = hn::RebindMask(di, hn::Eq(an, tn));
+
+    // W = m(S) / 10^d and whether the first digit dropped is 5 or more; for
+    // d = 0 nothing is dropped, from d = 9 on S has no effect.
+    const VI index = hn::Min(hn::Max(hn::Sub(d, one), zero), hn::Set(di, 7));
+    const auto indices = hn::IndicesFromVec(du, hn::BitCast(du, index));
+    const VU mul = hn::TableLookupLanes(divide_table, indices);
+    const VU shift = hn::TableLookupLanes(shift_table, indices);
+    const VU power = hn::TableLookupLanes(power_table, indices);
+    const VU msu = hn::BitCast(du, ms);
+    const auto even = hn::MulEven(msu, mul);
+    const auto odd = hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, msu))),
+                                 hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, mul))));
+    const auto shift_even =
+        hn::Add(hn::And(hn::BitCast(dw, shift), hn::Set(dw, 0xFFFFFFFFu)), hn::Set(dw, 32));
+    const auto shift_odd = hn::ShiftRight<32>(hn::BitCast(dw, shift));
+    const VI quotient = hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::Shr(odd, shift_odd)),
+                                                    hn::BitCast(du, hn::Shr(even, shift_even))));
+    const VI dropped = hn::Sub(ms, hn::Mul(quotient, hn::BitCast(di, power)));
+    const auto rounds_up = ge(dropped, hn::BitCast(di, hn::ShiftRight<1>(power)));
+    const auto none_dropped = hn::Eq(d, zero);
+    const auto vanished = hn::Gt(d, hn::Set(di, 8));
+    const VI w = hn::IfThenZeroElse(vanished, hn::IfThenElse(none_dropped, ms, quotient));
+    const VI r = hn::IfThenElseZero(hn::AndNot(hn::Or(none_dropped, vanished), rounds_up), one);
+
+    // Equal signs: a ninth digit of the sum becomes the rounding digit, and
+    // a rounding carry gives 10^7 one place up. Different signs: at most one
+    // leading digit may cancel, else the lane goes to the scalar path.
+    const VI sum = hn::Add(ml, w);
+    const auto nine = ge(sum, kEnd);
+    const VI tenth = div10(sum);
+    const VI last_digit = hn::Sub(sum, hn::Mul(tenth, hn::Set(di, 10)));
+    const VI sum_nine = hn::Add(tenth, hn::IfThenElseZero(ge(last_digit, hn::Set(di, 5)), one));
+    const VI sum_eight = hn::Add(sum, r);
+    const auto carry = hn::Eq(sum_eight, kEnd);
+    const VI sum_t = hn::IfThenElse(nine, sum_nine, hn::IfThenElse(carry, kMin, sum_eight));
+    const VI sum_e = hn::Add(el, hn::IfThenElseZero(hn::Or(nine, carry), one));
+
+    const VI difference = hn::Sub(hn::Sub(ml, w), r);
+    const auto short_difference = hn::Lt(difference, kMin);
+    const VI normalised =
+        hn::IfThenElse(short_difference, hn::Mul(difference, hn::Set(di, 10)), difference);
+    const VI tm = hn::IfThenElse(same, sum_t, normalised);
+    const VI e =
+        hn::IfThenElse(same, sum_e, hn::Sub(el, hn::IfThenElseZero(short_difference, one)));
+
+    const auto in_range = hn::And(hn::And(hn::Gt(ae, kLow), hn::Lt(ae, kHigh)),
+                                  hn::And(hn::Gt(te, kLow), hn::Lt(te, kHigh)));
+    const auto result_fits = hn::Or(same, ge(difference, hn::Set(di, 1000000)));
+    const auto fast = hn::And(hn::And(active, in_range), hn::And(result_fits, hn::Lt(t, kEnd)));
+
+    const VI signed_result =
+        hn::IfThenElse(hn::RebindMask(di, hn::MaskFromVec(negative)), hn::Neg(tm), tm);
+    hn::Store(hn::IfThenElse(fast, signed_result, am_signed), di, mantissa + i0);
+    hn::Store(hn::IfThenElse(fast, e, ae), di, exponent + i0);
+
+    std::uint8_t bits[8] = {};
+    hn::StoreMaskBits(di, hn::AndNot(fast, active), bits);
+    rest |= static_cast<std::uint64_t>(bits[0]) << i0;
+  }
+  return rest;
+}
+
+#else  // vectors of fewer than eight 32-bit lanes: the scalar kernel only
+
+bool HasKernel() {
+  return false;
+}
+
+std::uint64_t UpdateColumn(const StepFactors&, std::int32_t*, std::int32_t*, const Decimal&) {
+  return 0;
+}
+
+#endif
+
+}  // namespace simeq::elimination::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace simeq::elimination {
+
+HWY_EXPORT(HasKernel);
+HWY_EXPORT(UpdateColumn);
+
+VectorKernel vector_kernel() {
+  // Choose the target once, so that the table then holds the chosen
+  // kernel itself rather than the stub that chooses.
+  static const VectorKernel chosen = []() -> VectorKernel {
+    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    if (!HWY_DYNAMIC_DISPATCH(HasKernel)()) return nullptr;
+    return &HWY_DYNAMIC_DISPATCH(UpdateColumn);
+  }();
+  return chosen;
+}
+
+}  // namespace simeq::elimination
+#endif
