@@ -96,6 +96,30 @@ void decimal_compare(benchmark::State& state) {
   bench::count_operations(&state);
 }
 
+// The elimination's update a - f x p, fused and as two operations; the
+// third operand of pair i is the first of pair i + 1.
+void decimal_multiply_subtract(benchmark::State& state) {
+  const Operands& o = operands();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < bench::kPairs; ++i) {
+      benchmark::DoNotOptimize(
+          simeq::multiply_subtract(o.a[i], o.b[i], o.a[(i + 1) % bench::kPairs]).value);
+    }
+  }
+  bench::count_operations(&state);
+}
+
+void decimal_multiply_then_subtract(benchmark::State& state) {
+  const Operands& o = operands();
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < bench::kPairs; ++i) {
+      benchmark::DoNotOptimize(
+          simeq::subtract(o.a[i], simeq::multiply(o.b[i], o.a[(i + 1) % bench::kPairs])));
+    }
+  }
+  bench::count_operations(&state);
+}
+
 template <typename Op>
 void double_op(benchmark::State& state, Op op) {
   const Operands& o = operands();
@@ -130,6 +154,8 @@ BENCHMARK(double_multiply)->Name("multiply/double");
 BENCHMARK(decimal_op<simeq::divide>)->Name("divide/Decimal");
 BENCHMARK(double_divide)->Name("divide/double");
 BENCHMARK(decimal_compare)->Name("compare/Decimal");
+BENCHMARK(decimal_multiply_subtract)->Name("multiply_subtract/Decimal");
+BENCHMARK(decimal_multiply_then_subtract)->Name("multiply_then_subtract/Decimal");
 BENCHMARK(double_compare)->Name("compare/double");
 
 }  // namespace

@@ -15,39 +15,59 @@
 #include <string>
 
 #include "runtime/fault_report.h"
+#include "solver/elimination.h"
 #include "solver/main_program.h"
+#include "solver/reference_elimination.h"
+#include "solver_bench_problem.h"
 #include "testing/memory_console.h"
 
-namespace {
+namespace bench {
 
-using simeq::Decimal;
-using simeq::Matrix;
-
-constexpr int kN = 50;
-constexpr int kNM = kN + 1;
-
-// The problem as scaled whole numbers: value = units / 10^8, eight digits or
-// fewer. Off the diagonal |value| < 1; on it 60 to 99.999999, more than the 49
-// others of its row together, and small enough that the product of the 50
-// pivots stays far below 10^127.
-struct Problem {
-  std::array<std::int64_t, kN * kNM> units{};  // column-major, as A
-  std::int64_t& at(int i, int j) { return units[(i - 1) + (j - 1) * kN]; }
-};
-
-const Problem& problem() {
-  static const Problem p = [] {
-    Problem q;
+const ProblemUnits& problem_units() {
+  static const ProblemUnits p = [] {
+    ProblemUnits q{};
+    const auto at = [&q](int i, int j) -> std::int64_t& {
+      return q[static_cast<std::size_t>((i - 1) + (j - 1) * kEquations)];
+    };
     std::mt19937 rng(2024);
     std::uniform_int_distribution<std::int64_t> off(-99999999, 99999999);
     std::uniform_int_distribution<std::int64_t> diag(60000000, 99999999);
-    for (int i = 1; i <= kN; ++i) {
-      for (int j = 1; j <= kNM; ++j) q.at(i, j) = off(rng);
-      q.at(i, i) = diag(rng) * 100;
+    for (int i = 1; i <= kEquations; ++i) {
+      for (int j = 1; j <= kEquations + 1; ++j) at(i, j) = off(rng);
+      at(i, i) = diag(rng) * 100;
     }
     return q;
   }();
   return p;
+}
+
+void count_updates(void* state) {
+  auto& s = *static_cast<benchmark::State*>(state);
+  s.counters["ns_per_update"] =
+      benchmark::Counter(static_cast<double>(s.iterations()) * kUpdates * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace bench
+
+namespace {
+
+using bench::count_updates;
+using simeq::Decimal;
+using simeq::Matrix;
+
+constexpr int kN = bench::kEquations;
+constexpr int kNM = kN + 1;
+
+struct Problem {
+  const bench::ProblemUnits& units = bench::problem_units();
+  std::int64_t at(int i, int j) const {
+    return units[static_cast<std::size_t>((i - 1) + (j - 1) * kN)];
+  }
+};
+
+Problem problem() {
+  return Problem{};
 }
 
 Decimal to_decimal(std::int64_t units) {
@@ -69,41 +89,79 @@ std::string typed_value(std::int64_t units) {
   return s;
 }
 
-void DecimalElimination(benchmark::State& state) {
+// The problem in A of a MainVariables, kept off the stack (20 KB each).
+const simeq::MainVariables& decimal_problem() {
+  static const simeq::MainVariables* v = [] {
+    static simeq::MainVariables p;
+    simeq::MemoryConsole con;
+    simeq::RunContext ctx(con);
+    const Problem q = problem();
+    for (int i = 1; i <= kN; ++i)
+      for (int j = 1; j <= kNM; ++j)
+        p.A.element(ctx, simeq::CallSite::ReadRow, Decimal::from_int(i), Decimal::from_int(j)) =
+            to_decimal(q.at(i, j));
+    p.N = Decimal::from_int(kN);
+    p.M = Decimal::from_int(1);
+    p.NM = Decimal::from_int(kNM);
+    p.EPS = Decimal{};
+    return &p;
+  }();
+  return *v;
+}
+
+template <typename Eliminate>
+void decimal_elimination(benchmark::State& state, Eliminate eliminate) {
   simeq::MemoryConsole con;
   simeq::RunContext ctx(con);
-  // 20 KB each: kept off the stack.
-  static simeq::MainVariables original;
   static simeq::MainVariables v;
-  Problem p = problem();
-  for (int i = 1; i <= kN; ++i)
-    for (int j = 1; j <= kNM; ++j)
-      original.A.element(ctx, simeq::CallSite::ReadRow, Decimal::from_int(i),
-                         Decimal::from_int(j)) = to_decimal(p.at(i, j));
-  v.N = Decimal::from_int(kN);
-  v.M = Decimal::from_int(1);
-  v.NM = Decimal::from_int(kNM);
-  v.EPS = Decimal{};
   for (auto _ : state) {
-    v.A = original.A;
+    v.A = decimal_problem().A;
+    v.N = decimal_problem().N;
+    v.M = decimal_problem().M;
+    v.NM = decimal_problem().NM;
+    v.EPS = decimal_problem().EPS;
     try {
-      if (!simeq::eliminate(ctx, v)) state.SkipWithError("small pivot");
+      if (!eliminate(ctx, v)) state.SkipWithError("small pivot");
     } catch (const simeq::FaultRaised& f) {
       state.SkipWithError(("fault at " + std::to_string(ctx.call_site)).c_str());
       break;
     }
     benchmark::DoNotOptimize(v.DETER);
   }
+  count_updates(&state);
 }
-BENCHMARK(DecimalElimination)->Unit(benchmark::kMicrosecond);
+
+// The statements one by one, as they read.
+void ReferenceElimination(benchmark::State& state) {
+  decimal_elimination(state, simeq::reference_eliminate);
+}
+BENCHMARK(ReferenceElimination)->Name("Elimination/reference")->Unit(benchmark::kMicrosecond);
+
+void ScalarElimination(benchmark::State& state) {
+  decimal_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
+    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Scalar);
+  });
+}
+BENCHMARK(ScalarElimination)->Name("Elimination/scalar")->Unit(benchmark::kMicrosecond);
+
+void VectorElimination(benchmark::State& state) {
+  if (!simeq::vector_kernel_available()) {
+    state.SkipWithError("no vector kernel on this processor");
+    return;
+  }
+  decimal_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
+    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Vector);
+  });
+}
+BENCHMARK(VectorElimination)->Name("Elimination/vector")->Unit(benchmark::kMicrosecond);
 
 // The same statements in double: no row exchange, rows with a zero in the
 // pivot column skipped, the pivot row divided first.
 void DoubleElimination(benchmark::State& state) {
   std::array<double, kN * kNM> original{};
   std::array<double, kN * kNM> a{};
-  Problem p = problem();
-  for (int k = 0; k < kN * kNM; ++k) original[k] = static_cast<double>(p.units[k]) / 1e8;
+  const bench::ProblemUnits& units = bench::problem_units();
+  for (std::size_t k = 0; k < units.size(); ++k) original[k] = static_cast<double>(units[k]) / 1e8;
   const auto A = [&](int i, int j) -> double& { return a[(i - 1) + (j - 1) * kN]; };
   for (auto _ : state) {
     a = original;
@@ -122,8 +180,9 @@ void DoubleElimination(benchmark::State& state) {
     benchmark::DoNotOptimize(deter);
     benchmark::DoNotOptimize(a.data());
   }
+  count_updates(&state);
 }
-BENCHMARK(DoubleElimination)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DoubleElimination)->Name("Elimination/double")->Unit(benchmark::kMicrosecond);
 
 // One whole problem as a user types it, ended by Ctrl-Z at the next prompt.
 // bench/solver_problems.py writes problems of the same shape for a piped run.

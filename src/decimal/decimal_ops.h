@@ -6,6 +6,7 @@
 // Included by decimal.h; not to be included on its own.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -69,6 +70,24 @@ inline Decimal finish(bool negative, std::uint32_t t, int e) {
 inline std::uint32_t pick(bool c, std::uint32_t x, std::uint32_t y) {
   const std::uint32_t mask = 0u - static_cast<std::uint32_t>(c);
   return (x & mask) | (y & ~mask);
+}
+
+inline std::uint64_t pick64(bool c, std::uint64_t x, std::uint64_t y) {
+  const std::uint64_t mask = 0u - static_cast<std::uint64_t>(c);
+  return (x & mask) | (y & ~mask);
+}
+
+// 10^(8 - d) for d = 0 to 8, and 0 from d = 9 on.
+inline constexpr std::uint64_t kScale[10] = {100000000u, 10000000u, 1000000u, 100000u, 10000u,
+                                             1000u,      100u,      10u,      1u,      0u};
+
+// The number of decimal digits of n (0 for n = 0), n below 10^9: from the
+// bit width, then one comparison.
+inline unsigned decimal_digits(std::uint32_t n) {
+  assert(n < kPow10[9]);
+  const auto width = static_cast<unsigned>(std::bit_width(n));
+  const unsigned guess = (width * 1233) >> 12;  // floor(width x log10(2))
+  return guess + static_cast<unsigned>(n >= kPow10[guess]);
 }
 
 // Rounds t up by one unit when the rounding digit asks for it. A carry out of
@@ -249,62 +268,95 @@ inline Decimal add_integer(const Decimal& a, const Decimal& b) {
   return to_integer(add(a, b));
 }
 
-inline FusedResult multiply_subtract(const Decimal& a, const Decimal& f, const Decimal& p) {
-  using namespace decimal_detail;
-  if (f.is_zero() || p.is_zero()) return FusedResult{a};
+namespace decimal_detail {
+
+// A result by its parts (zero: mantissa and exponent 0), so that a loop over
+// many elements keeps no Decimal in a register from one element to the next.
+struct FusedParts {
+  std::uint32_t mantissa = 0;
+  int exponent = 0;
+  bool negative = false;
+  FusedFault fault = FusedFault::None;
+};
+
+// multiply_subtract with a given by its parts.
+inline FusedParts multiply_subtract_parts(bool a_negative, std::uint32_t a_mantissa, int a_exponent,
+                                          const Decimal& f, const Decimal& p) {
+  const FusedParts unchanged{a_mantissa, a_exponent, a_negative, FusedFault::None};
+  if (f.is_zero() || p.is_zero()) return unchanged;
   // The product as multiply forms it, kept as t and e. A 15-digit product is
   // scaled by ten, so that the rounding digit is always the ninth of 16.
   std::uint64_t product = std::uint64_t{f.mantissa()} * p.mantissa();
   const bool fifteen = product < 1000000000000000u;
   int e = f.exponent() + p.exponent() - kBias - static_cast<int>(fifteen);
-  if (e <= 0) return FusedResult{a};  // the product underflows to zero
-  product *= fifteen ? 10u : 1u;
+  if (e <= 0) return unchanged;  // the product underflows to zero
+  product = pick64(fifteen, product * 10, product);
   auto t = static_cast<std::uint32_t>((product + 50000000u) / 100000000u);
   const bool product_carry = t == kMantissaEnd;
   t = pick(product_carry, kMantissaMin, t);
   e += static_cast<int>(product_carry);
-  if (e > kExponentMax) return FusedResult{Decimal{}, FusedFault::Multiply};
-  // Subtracting the product is adding it with the sign inverted.
+  if (e > kExponentMax) return FusedParts{0, 0, false, FusedFault::Multiply};
+  // Subtracting the product is adding y, the product with the sign inverted.
   const bool y_negative = f.negative() == p.negative();
-  if (a.is_zero())
-    return FusedResult{Decimal::from_parts(y_negative, t, static_cast<std::uint8_t>(e))};
+  if (a_exponent == 0) return FusedParts{t, e, y_negative, FusedFault::None};
 
-  // The addition of a and y, both ways at once: the signs are as often equal
-  // as not, and a branch on them would be mispredicted half the time.
-  const std::uint64_t ka = (std::uint64_t{a.exponent()} << 32) | a.mantissa();
+  const std::uint64_t ka = (static_cast<std::uint64_t>(a_exponent) << 32) | a_mantissa;
   const std::uint64_t ky = (static_cast<std::uint64_t>(e) << 32) | t;
   const bool a_is_l = ka >= ky;
   const std::uint64_t kl = a_is_l ? ka : ky;
   const std::uint64_t ks = a_is_l ? ky : ka;
-  const bool negative = a_is_l ? a.negative() : y_negative;
+  const bool negative = a_is_l ? a_negative : y_negative;
   const auto ml = static_cast<std::uint32_t>(kl);
   const auto el = static_cast<int>(kl >> 32);
   const auto d = static_cast<unsigned>(el - static_cast<int>(ks >> 32));
-  const std::uint32_t q = align(static_cast<std::uint32_t>(ks), d);
-  const std::uint32_t w = q / 10;
-  const std::uint32_t r = q % 10;
+  // S exactly, at L's scale with eight more digits: 10^8 x m(L) stands for
+  // L. From d = 9 on S has no effect, on the sum or on the difference.
+  const std::uint64_t x = std::uint64_t{static_cast<std::uint32_t>(ks)} * kScale[d < 9 ? d : 9];
 
-  // Equal signs: a ninth digit of the sum becomes the rounding digit.
-  std::uint32_t ts = ml + w;
-  const bool nine = ts >= kMantissaEnd;
-  const std::uint32_t shorter = ts / 10;
-  const std::uint32_t rs = pick(nine, ts - shorter * 10, r);
-  ts = pick(nine, shorter, ts);
+  // Both ways at once, as the signs are as often equal as not and a branch
+  // on them would be mispredicted half the time.
+  // Equal signs: the exact sum rounded once, at its ninth digit if it has
+  // nine (z >= 10^16), else at its eighth (z scaled by ten: one rounding).
+  const std::uint64_t z = std::uint64_t{ml} * 100000000u + x;
+  const bool nine = z >= 10000000000000000u;
+  auto ts = static_cast<std::uint32_t>((pick64(nine, z, z * 10) + 500000000u) / 1000000000u);
   int es = el + static_cast<int>(nine);
-  round_up(ts, es, rs);
+  const bool sum_carry = ts == kMantissaEnd;
+  ts = pick(sum_carry, kMantissaMin, ts);
+  es += static_cast<int>(sum_carry);
+  // Different signs: S rounded half up at L's last place, then the exact
+  // difference, with zeros shifted in for the digits that cancelled.
+  // One leading digit lost is common and costs a comparison; more are rare.
+  const std::uint32_t td = ml - static_cast<std::uint32_t>((x + 50000000u) / 100000000u);
+  const bool short_by_one = td < kMantissaMin;
+  const std::uint32_t td1 = pick(short_by_one, td * 10, td);
+  const int ed1 = el - static_cast<int>(short_by_one);
 
-  // Different signs: the zeros shifted in after a cancellation.
-  const std::uint32_t td = ml - w - static_cast<std::uint32_t>(r >= 5);
-  unsigned z = 0;
-  for (unsigned k = 1; k < 8; ++k) z += static_cast<unsigned>(td < kPow10[k]);
-  const int ed = el - static_cast<int>(z);
-
-  if (a.negative() == y_negative) {
-    if (es > kExponentMax) return FusedResult{Decimal{}, FusedFault::Subtract};
-    return FusedResult{Decimal::from_parts(negative, ts, static_cast<std::uint8_t>(es))};
+  // The result by selection; the rare ends (an overflow of the sum, a
+  // difference that cancels by two digits or more) after.
+  const bool same = a_negative == y_negative;
+  const std::uint32_t tt = pick(same, ts, td1);
+  const int te = same ? es : ed1;
+  const bool differ = !same;
+  const bool rare = (same & (es > kExponentMax)) | (differ & ((td1 < kMantissaMin) | (ed1 <= 0)));
+  if (rare) {
+    if (same) return FusedParts{0, 0, false, FusedFault::Subtract};
+    if (td == 0) return FusedParts{};
+    const unsigned zeros = 8 - decimal_digits(td);
+    const int ed = el - static_cast<int>(zeros);
+    if (ed <= 0) return FusedParts{};
+    return FusedParts{td * kPow10[zeros], ed, negative, FusedFault::None};
   }
-  if (td == 0 || ed <= 0) return FusedResult{};
-  return FusedResult{Decimal::from_parts(negative, td * kPow10[z], static_cast<std::uint8_t>(ed))};
+  return FusedParts{tt, te, negative, FusedFault::None};
+}
+
+}  // namespace decimal_detail
+
+inline FusedResult multiply_subtract(const Decimal& a, const Decimal& f, const Decimal& p) {
+  const decimal_detail::FusedParts r =
+      decimal_detail::multiply_subtract_parts(a.negative(), a.mantissa(), a.exponent(), f, p);
+  return FusedResult{
+      Decimal::from_parts(r.negative, r.mantissa, static_cast<std::uint8_t>(r.exponent)), r.fault};
 }
 
 inline Decimal add_one(const Decimal& x) {

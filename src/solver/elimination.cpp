@@ -89,11 +89,11 @@ std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, 
     const Decimal x = i < rows ? w.get(i, k - 1) : Decimal{};
     const bool takes_part = i != k - 1 && !x.is_zero();
     f.value[i] = x;
+    f.mantissa[i] = x.mantissa();
     f.high[i] = x.mantissa() / 10000u;
     f.low[i] = x.mantissa() % 10000u;
-    f.exponent[i] = x.exponent();
+    f.exponent[i] = takes_part ? x.exponent() : elimination::kInactive;
     f.negative[i] = x.negative() ? ~0u : 0u;
-    f.active[i] = takes_part ? ~0u : 0u;
     active |= static_cast<std::uint64_t>(takes_part) << i;
   }
   f.rows = rows;
@@ -110,13 +110,12 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent, cons
   for (; rows != 0; rows &= rows - 1) {
     const int i = std::countr_zero(rows);
     const std::int32_t m = mantissa[i];
-    const Decimal a = Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
-                                          static_cast<std::uint8_t>(exponent[i]));
-    const FusedResult r = multiply_subtract(a, f.value[i], p);
+    const decimal_detail::FusedParts r = decimal_detail::multiply_subtract_parts(
+        m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m), exponent[i], f.value[i], p);
     if (r.fault == FusedFault::None) {
-      const auto rm = static_cast<std::int32_t>(r.value.mantissa());
-      mantissa[i] = r.value.negative() ? -rm : rm;
-      exponent[i] = r.value.exponent();
+      const std::int32_t minus = -static_cast<std::int32_t>(r.negative);
+      mantissa[i] = (static_cast<std::int32_t>(r.mantissa) ^ minus) - minus;
+      exponent[i] = r.exponent;
     } else {
       faults.rows |= std::uint64_t{1} << i;
       if (r.fault == FusedFault::Subtract) faults.subtract |= std::uint64_t{1} << i;
@@ -190,7 +189,7 @@ bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
         std::int32_t* mantissa = w.mantissa[j - 1];
         std::int32_t* exponent = w.exponent[j - 1];
         const std::uint64_t rest =
-            vector != nullptr ? vector(factors, mantissa, exponent, p) : active;
+            vector != nullptr ? active & ~vector(factors, mantissa, exponent, p) : active;
         if (rest != 0) fault.note(update_exactly(mantissa, exponent, factors, rest, p), j);
       }
       for (std::uint64_t rows = active; rows != 0; rows &= rows - 1)

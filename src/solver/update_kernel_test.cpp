@@ -79,11 +79,11 @@ class ColumnCheck {
       mantissa[i] = row.a.negative() ? -m : m;
       exponent[i] = row.a.exponent();
       factors_.value[i] = row.f;
+      factors_.mantissa[i] = row.f.mantissa();
       factors_.high[i] = row.f.mantissa() / 10000u;
       factors_.low[i] = row.f.mantissa() % 10000u;
-      factors_.exponent[i] = row.f.exponent();
+      factors_.exponent[i] = takes_part ? row.f.exponent() : kInactive;
       factors_.negative[i] = row.f.negative() ? ~0u : 0u;
-      factors_.active[i] = takes_part ? ~0u : 0u;
       active |= static_cast<std::uint64_t>(takes_part) << i;
     }
     factors_.rows = static_cast<int>(rows.size());
@@ -91,8 +91,7 @@ class ColumnCheck {
     // zero) before the vector kernel, which needs a p that is not zero.
     std::uint64_t rest = active;
     if (kernel == UpdateKernel::Vector)
-      rest = p.is_zero() ? 0 : vector_kernel()(factors_, mantissa, exponent, p);
-    EXPECT_EQ(rest & ~active, 0u) << "the vector kernel left an inactive row to the scalar path";
+      rest = p.is_zero() ? 0 : active & ~vector_kernel()(factors_, mantissa, exponent, p);
     const ColumnFaults faults = update_exactly(mantissa, exponent, factors_, rest, p);
     lanes_ += static_cast<std::uint64_t>(std::popcount(active));
     scalar_lanes_ += static_cast<std::uint64_t>(std::popcount(rest));
@@ -101,6 +100,9 @@ class ColumnCheck {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const Row& row = rows[i];
       const std::int32_t m = mantissa[i];
+      // The working form keeps the single zero too.
+      if ((m == 0) != (exponent[i] == 0) && ++failures_ <= 20)
+        ADD_FAILURE() << name(kernel) << ": mantissa " << m << " with exponent " << exponent[i];
       const Decimal got = Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
                                               static_cast<std::uint8_t>(exponent[i]));
       FusedFault got_fault = FusedFault::None;
@@ -157,6 +159,36 @@ TEST(UpdateKernels, MatchMultiplyThenSubtract) {
   for (UpdateKernel kernel : kernels()) {
     SCOPED_TRACE(name(kernel));
     sweep(kernel, 5, 300000);
+  }
+}
+
+// With p = 1 or -1 the product is f itself, so a and the product can be put
+// at the very ends of the exponent range: sums that carry past 255,
+// differences that cancel below 1, and their neighbours that still fit.
+TEST(UpdateKernels, ExponentEdges) {
+  OperandSource source(8);
+  for (UpdateKernel kernel : kernels()) {
+    SCOPED_TRACE(name(kernel));
+    ColumnCheck check;
+    for (int e : {1, 2, 3, 253, 254, 255}) {
+      for (const char* p : {"+", "-"}) {
+        std::vector<ColumnCheck::Row> rows;
+        for (int i = 0; i < 50; ++i) {
+          const std::uint32_t m = source.mantissa();
+          const bool negative = source.below(2) == 0;
+          const auto near = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+              std::int64_t{m} + static_cast<std::int64_t>(source.below(10000001)) - 5000000,
+              OperandSource::kMin, OperandSource::kMax));
+          const int ea = std::clamp(e + static_cast<int>(source.below(3)) - 1, 1, 255);
+          rows.push_back(
+              {Decimal::from_parts(source.below(2) == 0, near, static_cast<std::uint8_t>(ea)),
+               Decimal::from_parts(negative, m, static_cast<std::uint8_t>(e))});
+        }
+        check.run(
+            kernel, rows,
+            Decimal::from_parts(*p == '-', Decimal::kMantissaMin, Decimal::kExponentBias + 1));
+      }
+    }
   }
 }
 

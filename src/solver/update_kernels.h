@@ -27,21 +27,29 @@ struct WorkingMatrix {
                                static_cast<std::uint8_t>(exponent[column][row]));
   }
   void set(int row, int column, const Decimal& x) {
-    const auto m = static_cast<std::int32_t>(x.mantissa());
-    mantissa[column][row] = x.negative() ? -m : m;
+    mantissa[column][row] = signed_mantissa(x);
     exponent[column][row] = x.exponent();
   }
+
+  // m(x), negated for a minus x, without a branch on the sign.
+  static std::int32_t signed_mantissa(const Decimal& x) {
+    const std::int32_t minus = -static_cast<std::int32_t>(x.negative());
+    return (static_cast<std::int32_t>(x.mantissa()) ^ minus) - minus;
+  }
 };
+
+// The factor exponent of an inactive row: no product is in range with it.
+inline constexpr std::int32_t kInactive = -1024;
 
 // Column K during step K, the factors A(I,K) of the rows, split for the
 // vector kernel: m = high x 10^4 + low. Rows that line 21 skips (the pivot
 // row, a zero factor, the padding) are not active.
 struct StepFactors {
+  alignas(64) std::uint32_t mantissa[kPaddedRows];
   alignas(64) std::uint32_t high[kPaddedRows];
   alignas(64) std::uint32_t low[kPaddedRows];
-  alignas(64) std::int32_t exponent[kPaddedRows];
+  alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
-  alignas(64) std::uint32_t active[kPaddedRows];    // all ones for a row that is updated
   Decimal value[kPaddedRows];
   int rows = 0;  // rows 0 to rows - 1 (I = 1 to N) may be active
 };
@@ -61,10 +69,10 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent,
 // Updates the active rows of one column (`mantissa` and `exponent` point at
 // its first row) with the factors and the pivot-row entry p, which is not
 // zero, where the result is sure to lie inside the fast path; never faults.
-// Returns the rows it left alone for the exact scalar path (bit i for row
-// i + 1): exponents near the ends of the range, a product that rounds up to
-// 10^8, a zero a or result, a result that loses two or more leading digits
-// or carries into a ninth.
+// Returns the rows it updated (bit i for row i + 1). The active rows it left
+// alone are for the exact scalar path: exponents near the ends of the range,
+// a product that rounds up to 10^8, a zero a or result, a result that loses
+// two or more leading digits.
 using VectorKernel = std::uint64_t (*)(const StepFactors& factors, std::int32_t* mantissa,
                                        std::int32_t* exponent, const Decimal& p);
 

@@ -53,7 +53,7 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     return hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::ShiftRight<3>(odd)),
                                        hn::BitCast(du, hn::ShiftRight<35>(even))));
   };
-  // (n x m) >> 45 for n < 2^28: n / 10^4.
+  // (n x m) >> 45 for n < 3 x 10^9: n / 10^4.
   const VU k10000 = hn::Set(du, 3518437209u);
   const auto div10000 = [&](VI n) {
     const VU nu = hn::BitCast(du, n);
@@ -65,53 +65,50 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
 
   const auto ge = [](VI a, VI b) { return hn::Not(hn::Lt(a, b)); };
 
-  const VI ph = hn::Set(di, static_cast<std::int32_t>(p.mantissa() / 10000u));
-  const VI pl = hn::Set(di, static_cast<std::int32_t>(p.mantissa() % 10000u));
-  const VI pe = hn::Set(di, p.exponent() - Decimal::kExponentBias - 1);
+  // A product of fifteen digits is scaled by ten, so that every product has
+  // sixteen and one rounding position: m(f) x 10 m(p) instead of m(f) x m(p)
+  // where m(f) is below 10^15 / m(p).
+  const std::uint32_t pm = p.mantissa();
+  const VI fifteen_below =
+      hn::Set(di, static_cast<std::int32_t>((1000000000000000u + pm - 1) / pm));
+  const VI ph = hn::Set(di, static_cast<std::int32_t>(pm / 10000u));
+  const VI pl = hn::Set(di, static_cast<std::int32_t>(pm % 10000u));
+  const VI ph10 = hn::Set(di, static_cast<std::int32_t>(pm / 1000u));
+  const VI pl10 = hn::Set(di, static_cast<std::int32_t>(pm % 1000u * 10u));
+  const VI pe = hn::Set(di, p.exponent() - Decimal::kExponentBias);
   const VU pn = hn::Set(du, p.negative() ? ~0u : 0u);
   const VU divide_table = hn::Load(du, kDivide);
   const VU shift_table = hn::Load(du, kShift);
   const VU power_table = hn::Load(du, kPower);
-  const VI k10000i = hn::Set(di, 10000);
   const VI kMin = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaMin));
   const VI kEnd = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd));
+  const VI kEndLess1 = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd - 1));
   const VI kLow = hn::Set(di, 1);     // exponents 2 to 254 only: no result
   const VI kHigh = hn::Set(di, 255);  // can leave the range
   const VI zero = hn::Zero(di);
   const VI one = hn::Set(di, 1);
 
-  std::uint64_t rest = 0;
+  std::uint64_t done = 0;
   for (int i0 = 0; i0 < f.rows; i0 += 8) {
     const VI am_signed = hn::Load(di, mantissa + i0);
     const VI ae = hn::Load(di, exponent + i0);
+    const VI fm = hn::BitCast(di, hn::Load(du, f.mantissa + i0));
     const VI fh = hn::BitCast(di, hn::Load(du, f.high + i0));
     const VI fl = hn::BitCast(di, hn::Load(du, f.low + i0));
     const VI fe = hn::Load(di, f.exponent + i0);
     const VU fn = hn::Load(du, f.negative + i0);
-    const auto active = hn::RebindMask(di, hn::MaskFromVec(hn::Load(du, f.active + i0)));
 
-    // The product: P = hi x 10^8 + mid x 10^4 + lo, carried to H x 10^8 +
-    // m0 x 10^4 + l0 with m0 and l0 below 10^4, so that H = P div 10^8.
-    const VI hi = hn::Mul(fh, ph);
-    const VI mid = hn::Add(hn::Mul(fh, pl), hn::Mul(fl, ph));
-    const VI lo = hn::Mul(fl, pl);
-    const VI l1 = div10000(lo);
-    const VI l0 = hn::Sub(lo, hn::Mul(l1, k10000i));
-    const VI mid2 = hn::Add(mid, l1);
-    const VI m1 = div10000(mid2);
-    const VI m0 = hn::Sub(mid2, hn::Mul(m1, k10000i));
-    (void)l0;  // below every rounding position that matters
-    const VI h = hn::Add(hi, m1);
-    const auto sixteen = ge(h, kMin);
-    // Sixteen digits: H rounded by the digit after it, m0's first.
-    const VI t16 = hn::Add(h, hn::IfThenElseZero(ge(m0, hn::Set(di, 5000)), one));
-    // Fifteen: 10 H + m0 div 1000, rounded by the next digit.
-    const VI thousands = hn::ShiftRight<23>(hn::Mul(m0, hn::Set(di, 8389)));
-    const VI below = hn::Sub(m0, hn::Mul(thousands, hn::Set(di, 1000)));
-    const VI t15 = hn::Add(hn::Add(hn::Mul(h, hn::Set(di, 10)), thousands),
-                           hn::IfThenElseZero(ge(below, hn::Set(di, 500)), one));
-    const VI t = hn::IfThenElse(sixteen, t16, t15);
-    const VI te = hn::Add(hn::Add(fe, pe), hn::IfThenElseZero(sixteen, one));
+    // The product P = m(f) x m(p), or ten times it: split at 10^4, P = hi x
+    // 10^8 + mid x 10^4 + lo, and t = (P + 5 x 10^7) div 10^8 in two steps
+    // of 10^4, each partial sum below 2^31.
+    const auto fifteen = hn::Lt(fm, fifteen_below);
+    const VI qh = hn::IfThenElse(fifteen, ph10, ph);
+    const VI ql = hn::IfThenElse(fifteen, pl10, pl);
+    const VI hi = hn::Mul(fh, qh);
+    const VI mid = hn::Add(hn::Mul(fh, ql), hn::Mul(fl, qh));
+    const VI lo = hn::Add(hn::Mul(fl, ql), hn::Set(di, 50000000));
+    const VI t = hn::Add(hi, div10000(hn::Add(mid, div10000(lo))));
+    const VI te = hn::Add(hn::Add(fe, pe), hn::VecFromMask(di, fifteen));  // -1 where fifteen
     // The product negated, as subtract adds it.
     const VU tn = hn::Not(hn::Xor(fn, pn));
 
@@ -120,9 +117,10 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const VU an = hn::BitCast(du, hn::ShiftRight<31>(am_signed));  // all ones for minus
     const auto a_is_l = hn::Or(hn::Gt(ae, te), hn::And(hn::Eq(ae, te), ge(am, t)));
     const VI ml = hn::IfThenElse(a_is_l, am, t);
-    const VI el = hn::IfThenElse(a_is_l, ae, te);
     const VI ms = hn::IfThenElse(a_is_l, t, am);
-    const VI d = hn::Sub(el, hn::IfThenElse(a_is_l, te, ae));
+    const VI el = hn::Max(ae, te);
+    const VI es = hn::Min(ae, te);
+    const VI d = hn::Sub(el, es);
     const VU negative = hn::IfThenElse(hn::RebindMask(du, a_is_l), an, tn);
     const auto same = hn::RebindMask(di, hn::Eq(an, tn));
 
@@ -147,33 +145,31 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const auto none_dropped = hn::Eq(d, zero);
     const auto vanished = hn::Gt(d, hn::Set(di, 8));
     const VI w = hn::IfThenZeroElse(vanished, hn::IfThenElse(none_dropped, ms, quotient));
-    const VI r = hn::IfThenElseZero(hn::AndNot(hn::Or(none_dropped, vanished), rounds_up), one);
+    const VI r_neg = hn::VecFromMask(di, hn::AndNot(hn::Or(none_dropped, vanished), rounds_up));
 
-    // Equal signs: a ninth digit of the sum becomes the rounding digit, and
-    // a rounding carry gives 10^7 one place up. Different signs: at most one
-    // leading digit may cancel, else the lane goes to the scalar path.
+    // Equal signs: m(L) + W, rounded by the digit after W. A sum that
+    // reaches 10^8 that way (a ninth digit, or a rounding carry) is rounded
+    // at its ninth digit instead, (m(L) + W + 5) div 10 one place up, which
+    // for 99999999 + 1 is the carry's 10^7 too.
     const VI sum = hn::Add(ml, w);
-    const auto nine = ge(sum, kEnd);
-    const VI tenth = div10(sum);
-    const VI last_digit = hn::Sub(sum, hn::Mul(tenth, hn::Set(di, 10)));
-    const VI sum_nine = hn::Add(tenth, hn::IfThenElseZero(ge(last_digit, hn::Set(di, 5)), one));
-    const VI sum_eight = hn::Add(sum, r);
-    const auto carry = hn::Eq(sum_eight, kEnd);
-    const VI sum_t = hn::IfThenElse(nine, sum_nine, hn::IfThenElse(carry, kMin, sum_eight));
-    const VI sum_e = hn::Add(el, hn::IfThenElseZero(hn::Or(nine, carry), one));
+    const VI rounded = hn::Sub(sum, r_neg);
+    const auto nine = hn::Gt(rounded, kEndLess1);
+    const VI sum_t = hn::IfThenElse(nine, div10(hn::Add(sum, hn::Set(di, 5))), rounded);
+    const VI sum_e = hn::Sub(el, hn::VecFromMask(di, nine));
 
-    const VI difference = hn::Sub(hn::Sub(ml, w), r);
+    // Different signs: at most one leading digit may cancel, else the lane
+    // goes to the scalar path.
+    const VI difference = hn::Add(hn::Sub(ml, w), r_neg);
     const auto short_difference = hn::Lt(difference, kMin);
     const VI normalised =
         hn::IfThenElse(short_difference, hn::Mul(difference, hn::Set(di, 10)), difference);
     const VI tm = hn::IfThenElse(same, sum_t, normalised);
-    const VI e =
-        hn::IfThenElse(same, sum_e, hn::Sub(el, hn::IfThenElseZero(short_difference, one)));
+    const VI e = hn::IfThenElse(same, sum_e, hn::Add(el, hn::VecFromMask(di, short_difference)));
 
-    const auto in_range = hn::And(hn::And(hn::Gt(ae, kLow), hn::Lt(ae, kHigh)),
-                                  hn::And(hn::Gt(te, kLow), hn::Lt(te, kHigh)));
-    const auto result_fits = hn::Or(same, ge(difference, hn::Set(di, 1000000)));
-    const auto fast = hn::And(hn::And(active, in_range), hn::And(result_fits, hn::Lt(t, kEnd)));
+    // An inactive row's factor has an exponent far out of range.
+    const auto in_range = hn::And(hn::Gt(es, kLow), hn::Lt(el, kHigh));
+    const auto result_fits = hn::Or(same, hn::Gt(difference, hn::Set(di, 999999)));
+    const auto fast = hn::And(in_range, hn::And(result_fits, hn::Lt(t, kEnd)));
 
     const VI signed_result =
         hn::IfThenElse(hn::RebindMask(di, hn::MaskFromVec(negative)), hn::Neg(tm), tm);
@@ -181,10 +177,10 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     hn::Store(hn::IfThenElse(fast, e, ae), di, exponent + i0);
 
     std::uint8_t bits[8] = {};
-    hn::StoreMaskBits(di, hn::AndNot(fast, active), bits);
-    rest |= static_cast<std::uint64_t>(bits[0]) << i0;
+    hn::StoreMaskBits(di, fast, bits);
+    done |= static_cast<std::uint64_t>(bits[0]) << i0;
   }
-  return rest;
+  return done;
 }
 
 #else  // vectors of fewer than eight 32-bit lanes: the scalar kernel only
