@@ -1,6 +1,6 @@
 // The vector kernel of line 23, eight rows of one column at a time, built
-// for each instruction set that has vectors of eight 32-bit lanes and picked
-// at run time. Per lane it does what multiply_subtract does, on the easy
+// with Highway for each instruction set that has vectors of eight 32-bit
+// lanes and picked at run time. Per lane it does what multiply_subtract does, on the easy
 // cases only:
 //
 //   product  m(f) and m(p) are split at 10^4, so that the four partial
@@ -31,10 +31,6 @@ alignas(32) constexpr std::uint32_t kDivide[8] = {429496730u, 343597384u, 274877
 alignas(32) constexpr std::uint32_t kShift[8] = {0, 3, 6, 10, 13, 16, 20, 23};
 alignas(32) constexpr std::uint32_t kPower[8] = {10u,     100u,     1000u,     10000u,
                                                  100000u, 1000000u, 10000000u, 100000000u};
-
-bool HasKernel() {
-  return true;
-}
 
 std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::int32_t* exponent,
                            const Decimal& p) {
@@ -185,10 +181,6 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
 
 #else  // vectors of fewer than eight 32-bit lanes: the scalar kernel only
 
-bool HasKernel() {
-  return false;
-}
-
 std::uint64_t UpdateColumn(const StepFactors&, std::int32_t*, std::int32_t*, const Decimal&) {
   return 0;
 }
@@ -201,16 +193,25 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace simeq::elimination {
 
-HWY_EXPORT(HasKernel);
-HWY_EXPORT(UpdateColumn);
-
+// The choice is made here rather than by Highway's own dispatch, which lives
+// in its shared library: loading that library costs every run a few
+// milliseconds of timer calibration in its initialisers, more than a whole
+// problem of five equations takes. The kernel itself needs none of it.
 VectorKernel vector_kernel() {
-  // Choose the target once, so that the table then holds the chosen
-  // kernel itself rather than the stub that chooses.
   static const VectorKernel chosen = []() -> VectorKernel {
-    hwy::GetChosenTarget().Update(hwy::SupportedTargets());
-    if (!HWY_DYNAMIC_DISPATCH(HasKernel)()) return nullptr;
-    return &HWY_DYNAMIC_DISPATCH(UpdateColumn);
+#if HWY_ARCH_X86 && defined(__GNUC__)
+#if HWY_TARGETS & HWY_AVX3
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
+      return &N_AVX3::UpdateColumn;
+#endif
+#if HWY_TARGETS & HWY_AVX2
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+        __builtin_cpu_supports("bmi2"))
+      return &N_AVX2::UpdateColumn;
+#endif
+#endif
+    return nullptr;
   }();
   return chosen;
 }
