@@ -83,10 +83,11 @@ void store(const WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
 }
 
 // Column K's factors for step K; returns the rows that line 21 does not skip.
+// The rows from `rows` on stay as set_padding left them.
 std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, int k) {
   std::uint64_t active = 0;
-  for (int i = 0; i < kPaddedRows; ++i) {
-    const Decimal x = i < rows ? w.get(i, k - 1) : Decimal{};
+  for (int i = 0; i < rows; ++i) {
+    const Decimal x = w.get(i, k - 1);
     const bool takes_part = i != k - 1 && !x.is_zero();
     f.value[i] = x;
     f.mantissa[i] = x.mantissa();
@@ -96,8 +97,17 @@ std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, 
     f.negative[i] = x.negative() ? ~0u : 0u;
     active |= static_cast<std::uint64_t>(takes_part) << i;
   }
-  f.rows = rows;
   return active;
+}
+
+// The rows past the problem, which the vectors read and never update.
+void set_padding(StepFactors& f, int rows) {
+  f.rows = rows;
+  for (int i = rows; i < kPaddedRows; ++i) {
+    f.value[i] = Decimal{};
+    f.mantissa[i] = f.high[i] = f.low[i] = f.negative[i] = 0;
+    f.exponent[i] = elimination::kInactive;
+  }
 }
 
 }  // namespace
@@ -151,6 +161,7 @@ bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
   WorkingMatrix w;
   load(w, cells, n, columns);
   StepFactors factors;
+  set_padding(factors, n);
 
   for (int k = 1; k <= n; ++k) {
     v.K = kWhole[static_cast<std::size_t>(k)];
