@@ -5,7 +5,6 @@
 // with the INPUT/OUTPUT ERROR report (status 255), "!" with abort().
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -15,7 +14,7 @@
 #include "runtime/terminal_console.h"
 
 int main() {
-  std::signal(SIGPIPE, SIG_IGN);
+  simeq::prepare_standard_streams();
   const auto console = simeq::make_console(STDIN_FILENO, STDOUT_FILENO);
   const bool terminal = dynamic_cast<simeq::TerminalConsole*>(console.get()) != nullptr;
   simeq::RunContext ctx(*console);

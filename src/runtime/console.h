@@ -21,6 +21,20 @@ constexpr unsigned char kCtrlS = 19;
 constexpr unsigned char kCtrlZ = 26;
 constexpr unsigned char kEscape = 27;
 constexpr unsigned char kDelete = 127;
+
+// The cursor and function keys arrive as the second byte of the keyboard's
+// two-byte codes, on every platform.
+constexpr unsigned char kF1 = 59;  // F1 to F10 are 59 to 68
+constexpr unsigned char kF10 = 68;
+constexpr unsigned char kHome = 71;
+constexpr unsigned char kUp = 72;
+constexpr unsigned char kPageUp = 73;
+constexpr unsigned char kLeft = 75;
+constexpr unsigned char kRight = 77;
+constexpr unsigned char kEnd = 79;
+constexpr unsigned char kDown = 80;
+constexpr unsigned char kPageDown = 81;
+constexpr unsigned char kInsert = 82;
 }  // namespace key
 
 class Console {
