@@ -374,6 +374,31 @@ TEST_F(SolverKeyTest, CtrlSThenCtrlCAborts) {
   ends_with(255, report("CONSOLE ABORT", "0008"));
 }
 
+// A paste ends a pause, as a typed key does, but no key of it is taken: the
+// whole paste reaches the line, and a pasted Ctrl-C is a character there.
+TEST_F(SolverKeyTest, PasteDuringAPauseEndsItAndReachesTheLine) {
+  const std::string first_echo = "     1.0000000    1.0000000    3.0000000\r\n";
+  const auto pause_then_paste = [&](std::string_view pasted) {
+    small_problem();
+    answer(kRow, "1,1,3\r\x13");
+    ASSERT_TRUE(pty().expect("1,1,3\r\n"));
+    EXPECT_FALSE(pty().shows_more_within(100ms)) << "held: " << pty().screen_after_expected();
+    pty().type(cat({kPasteStart, pasted, kPasteEnd}));
+  };
+  pause_then_paste("1,-1,1\r");
+  ASSERT_TRUE(pty().expect(
+      cat({first_echo, kRow, "1,-1,1\r\n     1.0000000   -1.0000000    1.0000000\r\n"})))
+      << pty().screen();
+  ASSERT_TRUE(pty().expect("0DETER  = -0.200000E+001\r\n"));
+  answer(kEquations, "\x1a");
+  ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
+
+  start(SIMEQ_BINARY);
+  pause_then_paste("\x03\r");
+  ASSERT_TRUE(pty().expect(cat({first_echo, kRow, "^C\r\n"}))) << pty().screen();
+  ends_with(255, report("ILLEGAL CHARACTER", "0008"));
+}
+
 TEST_F(SolverKeyTest, SignalsToAWaitingProgramRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN}) {
     SCOPED_TRACE(sig);

@@ -55,6 +55,11 @@ class Console {
   // Waits for a key, first making all output visible when it has to wait.
   // At end of input this returns Ctrl-Z, for ever.
   virtual unsigned char read_key() = 0;
+  // Waits for the key that ends a pause (Ctrl-S) and takes it, as read_key
+  // does. A device that marks pasted text ends the pause when a paste comes
+  // instead and takes none of it: then none, and the pasted keys stay for
+  // the line editor.
+  virtual std::optional<unsigned char> read_pause_key() { return read_key(); }
   // Takes up to `room` keys into `keys`, as many as read_key would return
   // one after another without waiting, and stops before any that is not a
   // plain character (32 to 126). Returns how many it took. The line editor

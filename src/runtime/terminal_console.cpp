@@ -86,6 +86,15 @@ unsigned char TerminalConsole::read_key() {
   return decoder_.next_key(-1).value_or(key::kCtrlZ);
 }
 
+std::optional<unsigned char> TerminalConsole::read_pause_key() {
+  flush();
+  if (pasted_ahead_) return std::nullopt;
+  const unsigned char k = decoder_.next_key(-1).value_or(key::kCtrlZ);
+  if (!decoder_.last_key_pasted()) return k;
+  pasted_ahead_ = k;
+  return std::nullopt;
+}
+
 void TerminalConsole::show_typed(unsigned char c) {
   show_in_caret_form(*this, c);
 }
