@@ -519,6 +519,28 @@ TEST_F(JobControlTest, StoppedAndBroughtBackToTheForeground) {
   }
 }
 
+// While one stop is handled the other stop signals wait, so that no second
+// stop breaks off the restore; after every stop, not only the first.
+TEST_F(JobControlTest, EveryStopHoldsTheOtherStopSignals) {
+  start(SIMEQ_BINARY, {.job_control = true});
+  small_problem();
+  answer(kRow, "");
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    pty().send_signal(sig);
+    ASSERT_EQ(pty().wait_stopped(), sig);
+    const auto blocked = pty().blocked_signals();
+    ASSERT_TRUE(blocked.has_value());
+    for (int other : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      EXPECT_EQ((*blocked >> (other - 1)) & 1, other == sig ? 0u : 1u) << "signal " << other;
+    }
+    pty().foreground();
+    raw_mode_comes_back();
+  }
+  solve_small_problem();
+  ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
+}
+
 // Continued in the background, the program leaves the terminal alone and is
 // stopped when it wants a key; brought forward, it goes on.
 TEST_F(JobControlTest, ContinuedInTheBackgroundThenBroughtForward) {
