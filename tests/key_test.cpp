@@ -519,6 +519,27 @@ TEST_F(JobControlTest, StoppedAndBroughtBackToTheForeground) {
   }
 }
 
+// Output that fills the buffer after a continue in the background waits for
+// the foreground as a read does, and goes out in raw mode, byte for byte.
+TEST_F(JobControlTest, FullBufferFromTheBackgroundWaitsForTheForeground) {
+  start(KEY_PROBE, {.job_control = true, .shell_restores_settings = false});
+  answer("terminal\r\n", "#");  // the probe stops itself, then writes
+  ASSERT_EQ(pty().wait_stopped(), SIGTSTP);
+  pty().background();
+  ASSERT_EQ(pty().wait_stopped(), SIGTTOU);
+  ASSERT_TRUE(pty().expect(kPasteOff));
+  EXPECT_FALSE(pty().shows_more_within(50ms));
+  EXPECT_EQ(pty().screen_after_expected(), "") << "nothing written from the background";
+  pty().foreground();
+  raw_mode_comes_back();
+  std::string lines = "key 35\r\n";
+  for (int i = 0; i < 1000; ++i) lines += "012345678901234567890123456789\r\n";
+  ASSERT_TRUE(pty().expect(lines)) << pty().screen_after_expected().substr(0, 200);
+  EXPECT_TRUE(pty().screen_after_expected().empty());
+  pty().type("\x1a");
+  ends_with(255, cat({"key 26\r\n", report("INPUT/OUTPUT ERROR", "????", "PROBE ")}));
+}
+
 // While one stop is handled the other stop signals wait, so that no second
 // stop breaks off the restore; after every stop, not only the first.
 TEST_F(JobControlTest, EveryStopHoldsTheOtherStopSignals) {
