@@ -374,6 +374,31 @@ TEST_F(SolverKeyTest, CtrlSThenCtrlCAborts) {
   ends_with(255, report("CONSOLE ABORT", "0008"));
 }
 
+// A paste ends a pause, as a typed key does, but no key of it is taken: the
+// whole paste reaches the line, and a pasted Ctrl-C is a character there.
+TEST_F(SolverKeyTest, PasteDuringAPauseEndsItAndReachesTheLine) {
+  const std::string first_echo = "     1.0000000    1.0000000    3.0000000\r\n";
+  const auto pause_then_paste = [&](std::string_view pasted) {
+    small_problem();
+    answer(kRow, "1,1,3\r\x13");
+    ASSERT_TRUE(pty().expect("1,1,3\r\n"));
+    EXPECT_FALSE(pty().shows_more_within(100ms)) << "held: " << pty().screen_after_expected();
+    pty().type(cat({kPasteStart, pasted, kPasteEnd}));
+  };
+  pause_then_paste("1,-1,1\r");
+  ASSERT_TRUE(pty().expect(
+      cat({first_echo, kRow, "1,-1,1\r\n     1.0000000   -1.0000000    1.0000000\r\n"})))
+      << pty().screen();
+  ASSERT_TRUE(pty().expect("0DETER  = -0.200000E+001\r\n"));
+  answer(kEquations, "\x1a");
+  ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
+
+  start(SIMEQ_BINARY);
+  pause_then_paste("\x03\r");
+  ASSERT_TRUE(pty().expect(cat({first_echo, kRow, "^C\r\n"}))) << pty().screen();
+  ends_with(255, report("ILLEGAL CHARACTER", "0008"));
+}
+
 TEST_F(SolverKeyTest, SignalsToAWaitingProgramRestoreTheTerminal) {
   for (int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN}) {
     SCOPED_TRACE(sig);
@@ -492,6 +517,49 @@ TEST_F(JobControlTest, StoppedAndBroughtBackToTheForeground) {
     solve_small_problem(std::string_view("1,1,3").substr(c.typed_before.size()));
     ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
   }
+}
+
+// Output that fills the buffer after a continue in the background waits for
+// the foreground as a read does, and goes out in raw mode, byte for byte.
+TEST_F(JobControlTest, FullBufferFromTheBackgroundWaitsForTheForeground) {
+  start(KEY_PROBE, {.job_control = true, .shell_restores_settings = false});
+  answer("terminal\r\n", "#");  // the probe stops itself, then writes
+  ASSERT_EQ(pty().wait_stopped(), SIGTSTP);
+  pty().background();
+  ASSERT_EQ(pty().wait_stopped(), SIGTTOU);
+  ASSERT_TRUE(pty().expect(kPasteOff));
+  EXPECT_FALSE(pty().shows_more_within(50ms));
+  EXPECT_EQ(pty().screen_after_expected(), "") << "nothing written from the background";
+  pty().foreground();
+  raw_mode_comes_back();
+  std::string lines = "key 35\r\n";
+  for (int i = 0; i < 1000; ++i) lines += "012345678901234567890123456789\r\n";
+  ASSERT_TRUE(pty().expect(lines)) << pty().screen_after_expected().substr(0, 200);
+  EXPECT_TRUE(pty().screen_after_expected().empty());
+  pty().type("\x1a");
+  ends_with(255, cat({"key 26\r\n", report("INPUT/OUTPUT ERROR", "????", "PROBE ")}));
+}
+
+// While one stop is handled the other stop signals wait, so that no second
+// stop breaks off the restore; after every stop, not only the first.
+TEST_F(JobControlTest, EveryStopHoldsTheOtherStopSignals) {
+  start(SIMEQ_BINARY, {.job_control = true});
+  small_problem();
+  answer(kRow, "");
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    pty().send_signal(sig);
+    ASSERT_EQ(pty().wait_stopped(), sig);
+    const auto blocked = pty().blocked_signals();
+    ASSERT_TRUE(blocked.has_value());
+    for (int other : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      EXPECT_EQ((*blocked >> (other - 1)) & 1, other == sig ? 0u : 1u) << "signal " << other;
+    }
+    pty().foreground();
+    raw_mode_comes_back();
+  }
+  solve_small_problem();
+  ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
 }
 
 // Continued in the background, the program leaves the terminal alone and is

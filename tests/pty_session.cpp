@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -275,6 +276,14 @@ std::optional<int> PtySession::wait_exit(std::chrono::milliseconds deadline) {
 
 void PtySession::send_signal(int sig) {
   ::kill(job_ > 0 ? job_ : pid_, sig);
+}
+
+std::optional<std::uint64_t> PtySession::blocked_signals() const {
+  std::ifstream status("/proc/" + std::to_string(job_ > 0 ? job_ : pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigBlk:")) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return std::nullopt;
 }
 
 termios PtySession::settings() const {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,10 @@ class PtySession {
   void foreground();
   // "bg": the shell continues the program and keeps the terminal.
   void background();
+
+  // The signals the program holds blocked, bit n - 1 for signal n; none
+  // when that cannot be read.
+  std::optional<std::uint64_t> blocked_signals() const;
 
   // Everything the program wrote to the screen so far.
   const std::string& screen() const { return screen_; }

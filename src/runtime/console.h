@@ -21,6 +21,20 @@ constexpr unsigned char kCtrlS = 19;
 constexpr unsigned char kCtrlZ = 26;
 constexpr unsigned char kEscape = 27;
 constexpr unsigned char kDelete = 127;
+
+// The cursor and function keys arrive as the second byte of the keyboard's
+// two-byte codes, on every platform.
+constexpr unsigned char kF1 = 59;  // F1 to F10 are 59 to 68
+constexpr unsigned char kF10 = 68;
+constexpr unsigned char kHome = 71;
+constexpr unsigned char kUp = 72;
+constexpr unsigned char kPageUp = 73;
+constexpr unsigned char kLeft = 75;
+constexpr unsigned char kRight = 77;
+constexpr unsigned char kEnd = 79;
+constexpr unsigned char kDown = 80;
+constexpr unsigned char kPageDown = 81;
+constexpr unsigned char kInsert = 82;
 }  // namespace key
 
 class Console {
@@ -41,6 +55,11 @@ class Console {
   // Waits for a key, first making all output visible when it has to wait.
   // At end of input this returns Ctrl-Z, for ever.
   virtual unsigned char read_key() = 0;
+  // Waits for the key that ends a pause (Ctrl-S) and takes it, as read_key
+  // does. A device that marks pasted text ends the pause when a paste comes
+  // instead and takes none of it: then none, and the pasted keys stay for
+  // the line editor.
+  virtual std::optional<unsigned char> read_pause_key() { return read_key(); }
   // Takes up to `room` keys into `keys`, as many as read_key would return
   // one after another without waiting, and stops before any that is not a
   // plain character (32 to 126). Returns how many it took. The line editor

@@ -1,5 +1,7 @@
 #include "runtime/console_abort.h"
 
+#include <optional>
+
 #include "runtime/run_fault.h"
 
 namespace simeq {
@@ -7,7 +9,12 @@ namespace simeq {
 void poll_console_abort(Console& con) {
   if (!console_key_waiting(con)) return;
   unsigned char k = console_get_key(con);
-  if (k == key::kCtrlS) k = console_get_key(con);
+  if (k == key::kCtrlS) {
+    // The Ctrl-S was the pending key: the key that ends the pause is read anew.
+    const std::optional<unsigned char> next = con.read_pause_key();
+    if (!next) return;  // ended by a paste, which is the line editor's
+    k = *next;
+  }
   if (k == key::kCtrlC) raise_fault(RunFault::ConsoleAbort);
 }
 

@@ -31,6 +31,7 @@ void OutputBuffer::put(std::string_view text) {
 
 void OutputBuffer::flush() {
   if (len_ == 0) return;
+  if (before_write_) before_write_();
   const std::size_t n = len_;
   len_ = 0;
   if (const int err = write_all(fd_, buf_.data(), n)) {

@@ -16,9 +16,11 @@ class OutputBuffer {
  public:
   // `before_exit` runs before the run ends on unwritable output: _Exit skips
   // every destructor, so whatever must be undone (a terminal's settings) is
-  // undone there.
-  explicit OutputBuffer(int fd, std::function<void()> before_exit = {})
-      : fd_(fd), before_exit_(std::move(before_exit)) {}
+  // undone there. `before_write` runs before every write, also when the
+  // buffer is full.
+  explicit OutputBuffer(int fd, std::function<void()> before_exit = {},
+                        std::function<void()> before_write = {})
+      : fd_(fd), before_exit_(std::move(before_exit)), before_write_(std::move(before_write)) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -33,6 +35,7 @@ class OutputBuffer {
  private:
   int fd_;
   std::function<void()> before_exit_;
+  std::function<void()> before_write_;
   std::array<unsigned char, 8192> buf_{};
   std::size_t len_ = 0;
 };

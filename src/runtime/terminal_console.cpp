@@ -48,7 +48,8 @@ int FdByteSource::next_byte(int wait_ms) {
 TerminalConsole::TerminalConsole(int in_fd, int out_fd, int escape_wait_ms)
     : bytes_(in_fd, [this] { raw_.resume(); }),
       decoder_(bytes_, escape_wait_ms),
-      out_(out_fd, [this] { raw_.leave(); }) {}
+      out_(
+          out_fd, [this] { raw_.leave(); }, [this] { raw_.resume(); }) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(int in_fd, int out_fd, int escape_wait_ms) {
   std::unique_ptr<TerminalConsole> con(new TerminalConsole(in_fd, out_fd, escape_wait_ms));
@@ -61,7 +62,6 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::flush() {
-  raw_.resume();
   out_.flush();
 }
 
@@ -84,6 +84,15 @@ unsigned char TerminalConsole::read_key() {
   }
   // Waiting for ever always yields a key (Ctrl-Z at the end of input).
   return decoder_.next_key(-1).value_or(key::kCtrlZ);
+}
+
+std::optional<unsigned char> TerminalConsole::read_pause_key() {
+  flush();
+  if (pasted_ahead_) return std::nullopt;
+  const unsigned char k = decoder_.next_key(-1).value_or(key::kCtrlZ);
+  if (!decoder_.last_key_pasted()) return k;
+  pasted_ahead_ = k;
+  return std::nullopt;
 }
 
 void TerminalConsole::show_typed(unsigned char c) {

@@ -58,6 +58,9 @@ class TerminalConsole final : public Console {
   std::optional<unsigned char> read_key_now() override;
   // Writes out the buffer, then waits.
   unsigned char read_key() override;
+  // Writes out the buffer, then waits for a typed key or a paste; a pasted
+  // key is not given: it stays for read_key.
+  std::optional<unsigned char> read_pause_key() override;
   void flush() override;
   // Control characters other than Tab, CR and LF are shown as ^ and a letter.
   void show_typed(unsigned char c) override;
@@ -70,7 +73,8 @@ class TerminalConsole final : public Console {
   FdByteSource bytes_;
   KeyDecoder decoder_;
   OutputBuffer out_;
-  std::optional<unsigned char> pasted_ahead_;  // decoded by read_key_now, kept for read_key
+  // A pasted key decoded by read_key_now or read_pause_key, kept for read_key.
+  std::optional<unsigned char> pasted_ahead_;
 };
 
 }  // namespace simeq

@@ -12,26 +12,13 @@
 #include <cstddef>
 #include <optional>
 
+#include "runtime/console.h"
+
 namespace simeq {
 
 // How long the byte behind an Escape may take to count as part of a sequence.
 // A person cannot type two keys this fast; a terminal sends a sequence in one go.
 inline constexpr int kEscapeWaitMs = 50;
-
-namespace key {
-// Second bytes of the two-byte codes of the cursor and function keys.
-constexpr unsigned char kF1 = 59;  // F1 to F10 are 59 to 68
-constexpr unsigned char kF10 = 68;
-constexpr unsigned char kHome = 71;
-constexpr unsigned char kUp = 72;
-constexpr unsigned char kPageUp = 73;
-constexpr unsigned char kLeft = 75;
-constexpr unsigned char kRight = 77;
-constexpr unsigned char kEnd = 79;
-constexpr unsigned char kDown = 80;
-constexpr unsigned char kPageDown = 81;
-constexpr unsigned char kInsert = 82;
-}  // namespace key
 
 // Where the decoder's bytes come from.
 class ByteSource {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -42,11 +43,17 @@ termios raw_mode{};
 volatile std::sig_atomic_t active = 0;
 // The terminal may hold the raw settings: set before they are applied and
 // cleared after they are taken back, so that no signal in between leaves
-// the terminal raw.
-volatile std::sig_atomic_t applied = 0;
+// the terminal raw. Set, it is the number of the application of raw mode
+// that set it: one that fails clears it only if no handler has changed it
+// since. Lock-free atomics are async-signal-safe.
+std::atomic<unsigned> applied{0};
+std::atomic<unsigned> applications{0};
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 
 bool installed[NSIG] = {};
 struct sigaction previous[NSIG] = {};
+// Ours, for a stop handler to put back after the stop.
+struct sigaction own[NSIG] = {};
 
 // A crash through stack overflow has no stack left to run its handler on.
 alignas(16) unsigned char alternate_stack[64 * 1024];
@@ -84,12 +91,17 @@ void put_back_settings() {
   applied = 0;
 }
 
-// Async-signal-safe. False when the terminal refuses the settings.
+// Async-signal-safe. False when the terminal refuses the settings; what a
+// handler did to them while they were refused stands.
 bool apply_raw_mode() {
-  applied = 1;
+  // From 1 on; raw mode is applied at the start and after a stop, so this
+  // never comes round to 0.
+  const unsigned ours = ++applications;
+  applied = ours;
   if (::tcsetattr(saved_fd, TCSANOW, &raw_mode) != 0) {
     const int err = errno;
-    applied = 0;
+    unsigned expected = ours;
+    applied.compare_exchange_strong(expected, 0);
     errno = err;
     return false;
   }
@@ -123,8 +135,6 @@ void restore_then_die(int sig) {
   std::raise(sig);
 }
 
-struct sigaction stop_action {};
-
 void restore_then_stop(int sig) {
   const int saved_errno = errno;
   // From the background (a read or a change of settings there) the terminal
@@ -148,7 +158,7 @@ void restore_then_stop(int sig) {
   // goes straight on.
   ::kill(::getpid(), sig);
   ::sigprocmask(SIG_BLOCK, &only, nullptr);
-  ::sigaction(sig, &stop_action, nullptr);
+  ::sigaction(sig, &own[sig], nullptr);
   reapply_if_foreground();
   errno = saved_errno;
 }
@@ -184,14 +194,14 @@ void install(int sig, void (*handler)(int), int flags) {
   sigdelset(&ours.sa_mask, sig);
   if (handler == restore_then_stop) sigdelset(&ours.sa_mask, SIGCONT);
   ours.sa_flags = flags | SA_ONSTACK;
-  if (handler == restore_then_stop) stop_action = ours;
   if (installed[sig] || ::sigaction(sig, nullptr, &previous[sig]) != 0) return;
   // A signal that is ignored (nohup) or handled by someone else (a
   // sanitizer) is left alone.
   const bool is_default =
       (previous[sig].sa_flags & SA_SIGINFO) == 0 && previous[sig].sa_handler == SIG_DFL;  // NOLINT
   if (!is_default) return;
-  installed[sig] = ::sigaction(sig, &ours, nullptr) == 0;
+  own[sig] = ours;
+  installed[sig] = ::sigaction(sig, &own[sig], nullptr) == 0;
 }
 
 void install_alternate_stack() {
@@ -266,7 +276,7 @@ bool RawMode::enter(int fd) {
   // background, the program is stopped here until it is brought forward.
   bool done;
   while (!(done = apply_raw_mode()) && errno == EINTR) {
-    if (applied) break;  // the return to the foreground did it
+    if (applied) break;  // the handlers of the return to the foreground did it
   }
   if (!done && !applied) {
     active = 0;

@@ -35,7 +35,9 @@ class RawMode {
   void leave();
   // After a stop that left the terminal with its own settings (the program
   // was continued in the background, say), puts raw mode back; otherwise does
-  // nothing. Called before every read of a key and every write.
+  // nothing. Called before the terminal is asked for keys and before every
+  // write to it, so that every byte goes out in raw mode: from the
+  // background this stops the program until it is brought forward.
   void resume();
 
  private:

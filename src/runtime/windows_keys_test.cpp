@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "runtime/console.h"
-#include "runtime/terminal_keys.h"  // the second bytes of the two-byte codes
 
 namespace simeq {
 namespace {
