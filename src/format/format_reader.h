@@ -51,6 +51,12 @@ class FormatReader {
     return read_descriptor();
   }
 
+  // The descriptor next_descriptor would hand out again unchanged, without
+  // handing it out; null when it would read on.
+  const EditDescriptor* pending_repeat() const { return repeats_left_ > 0 ? &last_ : nullptr; }
+  // Hands out the pending repeat, as next_descriptor would.
+  void take_repeat() { --repeats_left_; }
+
  private:
   struct Group {
     std::size_t start = 0;  // just after the left parenthesis

@@ -9,6 +9,21 @@ namespace simeq {
 
 namespace {
 
+// The descriptors that lay out a value; A, L and K take one too but have no
+// output defined.
+bool is_field(const EditDescriptor& d) {
+  switch (d.letter) {
+    case EditLetter::F:
+    case EditLetter::E:
+    case EditLetter::D:
+    case EditLetter::G:
+    case EditLetter::I:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class FormatWriter final : public IoListVisitor {
  public:
   FormatWriter(Console& con, std::string_view format) : con_(con), reader_(format) {}
@@ -18,19 +33,19 @@ class FormatWriter final : public IoListVisitor {
   }
 
   void value(Decimal& v, ValueKind kind) override {
-    const EditDescriptor d = work_to_field(false);
-    switch (d.letter) {
-      case EditLetter::F:
-      case EditLetter::E:
-      case EditLetter::D:
-      case EditLetter::G:
-      case EditLetter::I:
-        lay_out_field(d, v, kind, record_);
-        field_since_restart_ = true;
-        return;
-      default:  // A, L, K: accepted by the reader, no output defined
-        raise_fault(RunFault::IllegalFormat);
+    // The repeats of a field ("7F13.7") are laid out straight from the
+    // reader: nothing stands between them.
+    if (const EditDescriptor* repeat = reader_.pending_repeat(); repeat && is_field(*repeat)) {
+      reader_.take_repeat();
+      lay_out_field(*repeat, v, kind, record_);
+      field_since_restart_ = true;
+      return;
     }
+    const EditDescriptor d = work_to_field(false);
+    // A, L and K are accepted by the reader, but have no output defined.
+    if (!is_field(d)) raise_fault(RunFault::IllegalFormat);
+    lay_out_field(d, v, kind, record_);
+    field_since_restart_ = true;
   }
 
   // After the last value: the text up to its next field or its end is still

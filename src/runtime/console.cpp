@@ -47,9 +47,4 @@ unsigned char console_get_key(Console& con) {
   return con.read_key();
 }
 
-bool console_key_waiting(Console& con) {
-  con.pending = con.read_key_now();
-  return con.pending.has_value();
-}
-
 }  // namespace simeq

@@ -93,6 +93,9 @@ void console_echo_rubout(Console& con, unsigned char removed);
 // Returns the pending key, or waits for one. Keys are not echoed.
 unsigned char console_get_key(Console& con);
 // Takes a waiting key into `pending` and says yes, or forgets `pending` and says no.
-bool console_key_waiting(Console& con);
+inline bool console_key_waiting(Console& con) {
+  con.pending = con.read_key_now();
+  return con.pending.has_value();
+}
 
 }  // namespace simeq
