@@ -94,23 +94,14 @@ EditDescriptor FormatReader::read_descriptor() {
   }
   for (;;) {
     const char c = ascii_upper(take());
+    // Separators and counts come first, ahead of the dispatch on the rest.
+    if (c == ',' || c == ' ') continue;
+    if (is_digit(c)) {
+      --pos_;
+      count_ = read_number();
+      continue;
+    }
     switch (c) {
-      case ' ':
-      case ',':
-        break;
-      case '0':
-      case '1':
-      case '2':
-      case '3':
-      case '4':
-      case '5':
-      case '6':
-      case '7':
-      case '8':
-      case '9':
-        --pos_;
-        count_ = read_number();
-        break;
       case 'Z':
         // Z leaves a pending count to what follows it.
         return EditDescriptor{EditLetter::Z, 1, 0, false};
