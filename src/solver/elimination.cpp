@@ -134,6 +134,108 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent, cons
   return faults;
 }
 
+// For d = 0 to 9: m(S) / 10^d by a multiplier and a shift (exact for every
+// mantissa), and 10^d; from d = 9 on S has no effect, so W is 0 and all of
+// m(S) is dropped below a power too large for it to round anything up.
+struct Aligner {
+  std::uint64_t multiplier;
+  std::uint32_t shift;
+  std::uint32_t power;
+};
+constexpr Aligner aligner(int d) {
+  if (d == 9) return Aligner{0, 0, 0xFFFFFFFFu};
+  const decimal_detail::Reciprocal r = decimal_detail::reciprocal(d);
+  return Aligner{r.multiplier, r.shift, decimal_detail::kPow10[d]};
+}
+constexpr Aligner kAligners[10] = {aligner(0), aligner(1), aligner(2), aligner(3), aligner(4),
+                                   aligner(5), aligner(6), aligner(7), aligner(8), aligner(9)};
+
+std::uint64_t update_column_scalar(const StepFactors& f, std::int32_t* __restrict mantissa,
+                                   std::int32_t* __restrict exponent, const Decimal& p) {
+  // Selections by masks where the digits decide and either way is as
+  // likely: a branch there would be mispredicted half the time.
+  using decimal_detail::pick;
+  constexpr std::uint32_t kMin = Decimal::kMantissaMin;
+  constexpr std::uint32_t kEnd = Decimal::kMantissaEnd;
+  const std::uint32_t pm = p.mantissa();
+  // m(f) x m(p) has fifteen digits exactly where m(f) is below this; such a
+  // product is formed with 10 m(p), so that every one rounds at its ninth.
+  const auto fifteen_below = static_cast<std::uint32_t>((1000000000000000u + pm - 1) / pm);
+  const std::uint32_t pm10 = pm * 10u;
+  const int pe = p.exponent() - Decimal::kExponentBias;
+  const std::uint32_t pn = p.negative() ? ~0u : 0u;
+  const std::uint32_t* __restrict fm_of = f.mantissa;
+  const std::int32_t* __restrict fe_of = f.exponent;
+  const std::uint32_t* __restrict fn_of = f.negative;
+
+  std::uint64_t done = 0;
+  for (int i = 0; i < f.rows; ++i) {
+    const std::uint32_t fm = fm_of[i];
+    const std::int32_t a = mantissa[i];
+    const std::int32_t ae = exponent[i];
+
+    // The product as multiply rounds it, t and te; one that rounds up to
+    // 10^8 is left to the exact path. A row that line 21 skips has a factor
+    // exponent that puts every product out of range.
+    const bool fifteen = fm < fifteen_below;
+    const std::uint64_t product = std::uint64_t{fm} * (fifteen ? pm10 : pm);
+    const auto t = static_cast<std::uint32_t>((product + 50000000u) / 100000000u);
+    const int te = fe_of[i] + pe - static_cast<int>(fifteen);
+    const bool y_negative = fn_of[i] == pn;  // the product negated, as subtract adds it
+
+    // a and that in the order of their magnitudes: L and S.
+    const bool a_negative = a < 0;
+    const auto am = static_cast<std::uint32_t>(a_negative ? -a : a);
+    // By keys of exponent and mantissa, as one comparison is cheaper than
+    // two that depend on each other.
+    const std::uint64_t ka = (std::uint64_t{static_cast<std::uint32_t>(ae)} << 32) | am;
+    const std::uint64_t ky = (std::uint64_t{static_cast<std::uint32_t>(te)} << 32) | t;
+    const bool a_is_l = ka >= ky;
+    const std::uint64_t kl = a_is_l ? ka : ky;
+    const std::uint64_t ks = a_is_l ? ky : ka;
+    const auto ml = static_cast<std::uint32_t>(kl);
+    const auto ms = static_cast<std::uint32_t>(ks);
+    const auto el = static_cast<int>(kl >> 32);
+    const auto es = static_cast<int>(ks >> 32);
+    const bool negative = a_is_l ? a_negative : y_negative;
+    const auto d = static_cast<std::uint32_t>(el - es);
+
+    // W, and whether the first digit dropped is 5 or more.
+    const Aligner& al = kAligners[d < 9 ? d : 9];
+    const auto w = static_cast<std::uint32_t>((ms * al.multiplier) >> al.shift);
+    const std::uint32_t dropped = ms - w * al.power;
+    const auto r = static_cast<std::uint32_t>(std::uint64_t{dropped} * 2 >= al.power);
+
+    // Equal signs: a sum that reaches 10^8 (a ninth digit, or a rounding
+    // carry) is rounded at its ninth digit instead, one place up.
+    const std::uint32_t sum = ml + w;
+    const bool nine = sum + r >= kEnd;
+    const std::uint32_t ts = nine ? (sum + 5) / 10 : sum + r;
+    const int es_sum = el + static_cast<int>(nine);
+    // Different signs: at most one leading digit lost.
+    const std::uint32_t td = ml - w - r;
+    const bool short_by_one = td < kMin;
+    const std::uint32_t td1 = short_by_one ? td * 10 : td;
+    const int ed = el - static_cast<int>(short_by_one);
+
+    const bool same = a_negative == y_negative;
+    const std::uint32_t tm = pick(same, ts, td1);
+    const auto em = static_cast<std::int32_t>(
+        pick(same, static_cast<std::uint32_t>(es_sum), static_cast<std::uint32_t>(ed)));
+    // Exponents of 2 to 254 only, so that no result leaves the range.
+    // (A product exponent far below the range, an inactive row's, would sort
+    // wrongly in the keys, hence te on its own.)
+    const bool fast = (te >= 2) & (es >= 2) & (el <= 254) & (t < kEnd) & (same | (td >= 1000000u));
+
+    const std::int32_t result =
+        negative ? -static_cast<std::int32_t>(tm) : static_cast<std::int32_t>(tm);
+    mantissa[i] = fast ? result : a;
+    exponent[i] = fast ? em : ae;
+    done |= static_cast<std::uint64_t>(fast) << i;
+  }
+  return done;
+}
+
 }  // namespace elimination
 
 bool vector_kernel_available() {
@@ -145,8 +247,8 @@ UpdateKernel best_update_kernel() {
 }
 
 bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
-  const VectorKernel vector =
-      kernel == UpdateKernel::Vector ? elimination::vector_kernel() : nullptr;
+  VectorKernel fast = kernel == UpdateKernel::Vector ? elimination::vector_kernel() : nullptr;
+  if (fast == nullptr) fast = &elimination::update_column_scalar;
   mark_line(ctx, 10);
   v.DETER = kOne;
   // read_problem refuses these; a caller that did not would reach outside A.
@@ -199,8 +301,7 @@ bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
         if (p.is_zero()) continue;  // a zero product leaves the column as it is
         std::int32_t* mantissa = w.mantissa[j - 1];
         std::int32_t* exponent = w.exponent[j - 1];
-        const std::uint64_t rest =
-            vector != nullptr ? active & ~vector(factors, mantissa, exponent, p) : active;
+        const std::uint64_t rest = active & ~fast(factors, mantissa, exponent, p);
         if (rest != 0) fault.note(update_exactly(mantissa, exponent, factors, rest, p), j);
       }
       for (std::uint64_t rows = active; rows != 0; rows &= rows - 1)

@@ -1,9 +1,9 @@
 // The kernels of line 23 against multiply then subtract, element by element:
 // random columns of operands biased to the traps of the arithmetic, and every
 // update of eliminations of the kind the workloads hold. A vector lane left
-// to the scalar path must come out the same as any other; the vector kernel
-// must also leave almost nothing to it on real data, or it would be a
-// scalar kernel in disguise. The long sweeps run ten million triples per
+// to the exact path must come out the same as any other; each kernel's fast
+// path must also leave almost nothing to it on real data, or it would be
+// the exact kernel in disguise. The long sweeps run ten million triples per
 // kernel (ctest label `long`).
 #include <gtest/gtest.h>
 
@@ -89,9 +89,11 @@ class ColumnCheck {
     factors_.rows = static_cast<int>(rows.size());
     // As in the elimination, a zero p skips the column (the product is
     // zero) before the vector kernel, which needs a p that is not zero.
-    std::uint64_t rest = active;
-    if (kernel == UpdateKernel::Vector)
-      rest = p.is_zero() ? 0 : active & ~vector_kernel()(factors_, mantissa, exponent, p);
+    const VectorKernel fast =
+        kernel == UpdateKernel::Vector ? vector_kernel() : &update_column_scalar;
+    std::uint64_t rest = active & ~(p.is_zero() ? 0 : fast(factors_, mantissa, exponent, p));
+    // The vector kernel needs a p that is not zero; the exact path takes any.
+    if (p.is_zero() && kernel == UpdateKernel::Vector) rest = 0;
     const ColumnFaults faults = update_exactly(mantissa, exponent, factors_, rest, p);
     lanes_ += static_cast<std::uint64_t>(std::popcount(active));
     scalar_lanes_ += static_cast<std::uint64_t>(std::popcount(rest));
@@ -283,11 +285,9 @@ TEST(UpdateKernels, EveryUpdateOfWorkloads) {
         }
       }
     }
-    if (kernel == UpdateKernel::Vector) {
-      EXPECT_LT(static_cast<double>(check.scalar_lanes()),
-                0.001 * static_cast<double>(check.lanes()))
-          << check.scalar_lanes() << " of " << check.lanes() << " lanes left to the scalar path";
-    }
+    // Both fast paths leave almost nothing to the exact one.
+    EXPECT_LT(static_cast<double>(check.scalar_lanes()), 0.001 * static_cast<double>(check.lanes()))
+        << check.scalar_lanes() << " of " << check.lanes() << " lanes left to the exact path";
   }
 }
 

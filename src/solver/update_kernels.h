@@ -66,6 +66,13 @@ struct ColumnFaults {
 ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent,
                             const StepFactors& factors, std::uint64_t rows, const Decimal& p);
 
+// The scalar kernel's fast path, in the form of the vector kernel below: one
+// pass down all the rows of a column, without a branch, updating the lanes
+// that the fast path covers and returning them; the others are for
+// update_exactly.
+std::uint64_t update_column_scalar(const StepFactors& factors, std::int32_t* mantissa,
+                                   std::int32_t* exponent, const Decimal& p);
+
 // Updates the active rows of one column (`mantissa` and `exponent` point at
 // its first row) with the factors and the pivot-row entry p, which is not
 // zero, where the result is sure to lie inside the fast path; never faults.
