@@ -150,6 +150,33 @@ constexpr Aligner aligner(int d) {
 constexpr Aligner kAligners[10] = {aligner(0), aligner(1), aligner(2), aligner(3), aligner(4),
                                    aligner(5), aligner(6), aligner(7), aligner(8), aligner(9)};
 
+namespace {
+__extension__ typedef unsigned __int128 Wide;
+// floor(n / m(pivot)) = (n x R) >> 85 with R = floor(2^85 / m(pivot)) + 1,
+// for every n below 2^57 (m(a) x 10^9 is): R x m(pivot) exceeds 2^85 by at
+// most m(pivot) < 2^27, so the error n x that / 2^85 stays below 1 / m(pivot).
+constexpr unsigned kReciprocalShift = 85;
+}  // namespace
+
+PivotDivision::PivotDivision(const Decimal& pivot) : pivot_(pivot) {
+  if (!pivot.is_zero())
+    reciprocal_ = static_cast<std::uint64_t>((Wide{1} << kReciprocalShift) / pivot.mantissa()) + 1;
+}
+
+Decimal PivotDivision::quotient(const Decimal& a) const {
+  const int e = a.exponent() - pivot_.exponent() + Decimal::kExponentBias + 1;
+  if (pivot_.is_zero() || a.is_zero() || e > Decimal::kExponentMax || e <= 1)
+    return divide(a, pivot_);
+  // As divide: nine quotient digits, one fewer place when the first is 0.
+  const bool first_zero = a.mantissa() < pivot_.mantissa();
+  const std::uint64_t n = std::uint64_t{a.mantissa()} * (first_zero ? 1000000000u : 100000000u);
+  const auto q = static_cast<std::uint64_t>((Wide{n} * reciprocal_) >> kReciprocalShift);
+  auto t = static_cast<std::uint32_t>(q / 10);
+  t += q % 10 >= 5 ? 1u : 0u;
+  return Decimal::from_parts(a.negative() != pivot_.negative(), t,
+                             static_cast<std::uint8_t>(e - static_cast<int>(first_zero)));
+}
+
 std::uint64_t update_column_scalar(const StepFactors& f, std::int32_t* __restrict mantissa,
                                    std::int32_t* __restrict exponent, const Decimal& p) {
   // Selections by masks where the digits decide and either way is as
@@ -286,9 +313,10 @@ bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
     const int last = last_of(v.NM, k + 1);
     mark_line(ctx, 18);
     at(ctx, CallSite::Divide);
+    const elimination::PivotDivision division(pivot);
     for (int j = k + 1; j <= last; ++j) {
       v.J = kWhole[static_cast<std::size_t>(j)];
-      w.set(kc, j - 1, divide(w.get(kc, j - 1), pivot));
+      w.set(kc, j - 1, division.quotient(w.get(kc, j - 1)));
     }
     w.set(kc, kc, kOne);  // line 19
 

@@ -201,6 +201,33 @@ TEST(UpdateKernelsLong, TenMillionTriplesEach) {
   }
 }
 
+// Line 18's division by one pivot against divide, faults included: pairs
+// biased to the traps (first quotient digit 0, exponents at both ends, zero
+// operands) and the rounding edges of the quotient.
+TEST(UpdateKernels, PivotDivisionMatchesDivide) {
+  OperandSource source(9);
+  const auto outcome = [](auto&& divide_once) {
+    try {
+      const Decimal q = divide_once();
+      return show(q);
+    } catch (const FaultRaised& raised) {
+      return "fault " + std::to_string(static_cast<int>(raised.fault));
+    }
+  };
+  int failures = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const Decimal pivot = source.below(8) == 0 ? Decimal{} : source.any();
+    const PivotDivision division(pivot);
+    for (int i = 0; i < 50; ++i) {
+      const Decimal a = source.below(2) == 0 ? source.partner(pivot) : source.any();
+      const std::string want = outcome([&] { return divide(a, pivot); });
+      const std::string got = outcome([&] { return division.quotient(a); });
+      if (got != want && ++failures <= 20)
+        ADD_FAILURE() << show(a) << " / " << show(pivot) << ": got " << got << ", want " << want;
+    }
+  }
+}
+
 // Problems as the workload generator writes them: strictly diagonally
 // dominant, diagonal magnitudes 20 to 100, other values 0.001 to 1000, each
 // of 1 to 8 significant digits.

@@ -83,6 +83,21 @@ std::uint64_t update_column_scalar(const StepFactors& factors, std::int32_t* man
 using VectorKernel = std::uint64_t (*)(const StepFactors& factors, std::int32_t* mantissa,
                                        std::int32_t* exponent, const Decimal& p);
 
+// Line 18 for one pivot: A(K,J) / A(K,K) exactly as divide gives it, by a
+// multiplication with the pivot's reciprocal in place of a hardware
+// division. Where the quotient might leave the range (an exponent near
+// either end), for a zero dividend and for a zero pivot it is divide itself,
+// faults included.
+class PivotDivision {
+ public:
+  explicit PivotDivision(const Decimal& pivot);
+  [[nodiscard]] Decimal quotient(const Decimal& a) const;
+
+ private:
+  Decimal pivot_;
+  std::uint64_t reciprocal_ = 0;
+};
+
 // The vector kernel where it was built and the processor has it, else null.
 VectorKernel vector_kernel();
 
