@@ -24,13 +24,14 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_MAX_BYTES >= 32
 
-// For d = 1 to 8: n / 10^d = (n x kDivide[d - 1]) >> (kShift[d - 1] + 32),
-// exact for every n below 2^27.
-alignas(32) constexpr std::uint32_t kDivide[8] = {429496730u, 343597384u, 274877907u, 439804652u,
-                                                  351843721u, 281474977u, 450359963u, 360287971u};
-alignas(32) constexpr std::uint32_t kShift[8] = {0, 3, 6, 10, 13, 16, 20, 23};
-alignas(32) constexpr std::uint32_t kPower[8] = {10u,     100u,     1000u,     10000u,
-                                                 100000u, 1000000u, 10000000u, 100000000u};
+// For d = 1 to 8: twice m(S) / 10^d, that is n / (5 x 10^(d - 1)), as
+// (n x kHalfDivide[d - 1]) >> (kHalfShift[d - 1] + 32). With M x D - 2^k = e,
+// e x 10^8 < 2^k for each, so it is exact for every mantissa. Its last bit
+// is whether the first digit dropped is 5 or more, the rest is W.
+alignas(32) constexpr std::uint32_t kHalfDivide[8] = {3435973837u, 2748779070u, 2199023256u,
+                                                      3518437209u, 2814749768u, 2251799814u,
+                                                      3602879702u, 2882303762u};
+alignas(32) constexpr std::uint32_t kHalfShift[8] = {2, 5, 8, 12, 15, 18, 22, 25};
 
 std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::int32_t* exponent,
                            const Decimal& p) {
@@ -73,9 +74,8 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
   const VI pl10 = hn::Set(di, static_cast<std::int32_t>(pm % 1000u * 10u));
   const VI pe = hn::Set(di, p.exponent() - Decimal::kExponentBias);
   const VU pn = hn::Set(du, p.negative() ? ~0u : 0u);
-  const VU divide_table = hn::Load(du, kDivide);
-  const VU shift_table = hn::Load(du, kShift);
-  const VU power_table = hn::Load(du, kPower);
+  const VU divide_table = hn::Load(du, kHalfDivide);
+  const VU shift_table = hn::Load(du, kHalfShift);
   const VI kMin = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaMin));
   const VI kEnd = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd));
   const VI kEndLess1 = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd - 1));
@@ -126,7 +126,6 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const auto indices = hn::IndicesFromVec(du, hn::BitCast(du, index));
     const VU mul = hn::TableLookupLanes(divide_table, indices);
     const VU shift = hn::TableLookupLanes(shift_table, indices);
-    const VU power = hn::TableLookupLanes(power_table, indices);
     const VU msu = hn::BitCast(du, ms);
     const auto even = hn::MulEven(msu, mul);
     const auto odd = hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, msu))),
@@ -134,14 +133,14 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const auto shift_even =
         hn::Add(hn::And(hn::BitCast(dw, shift), hn::Set(dw, 0xFFFFFFFFu)), hn::Set(dw, 32));
     const auto shift_odd = hn::ShiftRight<32>(hn::BitCast(dw, shift));
-    const VI quotient = hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::Shr(odd, shift_odd)),
-                                                    hn::BitCast(du, hn::Shr(even, shift_even))));
-    const VI dropped = hn::Sub(ms, hn::Mul(quotient, hn::BitCast(di, power)));
-    const auto rounds_up = ge(dropped, hn::BitCast(di, hn::ShiftRight<1>(power)));
+    const VI twice = hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::Shr(odd, shift_odd)),
+                                                 hn::BitCast(du, hn::Shr(even, shift_even))));
     const auto none_dropped = hn::Eq(d, zero);
     const auto vanished = hn::Gt(d, hn::Set(di, 8));
-    const VI w = hn::IfThenZeroElse(vanished, hn::IfThenElse(none_dropped, ms, quotient));
-    const VI r_neg = hn::VecFromMask(di, hn::AndNot(hn::Or(none_dropped, vanished), rounds_up));
+    const VI q2 =
+        hn::IfThenZeroElse(vanished, hn::IfThenElse(none_dropped, hn::Add(ms, ms), twice));
+    const VI w = hn::ShiftRight<1>(q2);
+    const VI r_neg = hn::Neg(hn::And(q2, one));  // -1 where the dropped digits round up
 
     // Equal signs: m(L) + W, rounded by the digit after W. A sum that
     // reaches 10^8 that way (a ninth digit, or a rounding carry) is rounded
