@@ -122,7 +122,8 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
 
     // W = m(S) / 10^d and whether the first digit dropped is 5 or more; for
     // d = 0 nothing is dropped, from d = 9 on S has no effect.
-    const VI index = hn::Min(hn::Max(hn::Sub(d, one), zero), hn::Set(di, 7));
+    // d = 0 and d >= 9 look up something and are replaced below.
+    const VI index = hn::And(hn::Sub(d, one), hn::Set(di, 7));
     const auto indices = hn::IndicesFromVec(du, hn::BitCast(du, index));
     const VU mul = hn::TableLookupLanes(divide_table, indices);
     const VU shift = hn::TableLookupLanes(shift_table, indices);
@@ -130,11 +131,10 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const auto even = hn::MulEven(msu, mul);
     const auto odd = hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, msu))),
                                  hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, mul))));
-    const auto shift_even =
-        hn::Add(hn::And(hn::BitCast(dw, shift), hn::Set(dw, 0xFFFFFFFFu)), hn::Set(dw, 32));
-    const auto shift_odd = hn::ShiftRight<32>(hn::BitCast(dw, shift));
-    const VI twice = hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::Shr(odd, shift_odd)),
-                                                 hn::BitCast(du, hn::Shr(even, shift_even))));
+    // The high halves of the products, each in its lane, then the rest of
+    // the shift.
+    const VU high = hn::OddEven(hn::BitCast(du, odd), hn::BitCast(du, hn::ShiftRight<32>(even)));
+    const VI twice = hn::BitCast(di, hn::Shr(high, shift));
     const auto none_dropped = hn::Eq(d, zero);
     const auto vanished = hn::Gt(d, hn::Set(di, 8));
     const VI q2 =
