@@ -2,19 +2,20 @@
 
 #include "input/next_input_char.h"
 #include "input/scan_number.h"
+#include "io/walk_list.h"
 
 namespace simeq {
 
 namespace {
 
-class InputStatement final : public IoListVisitor {
+class InputStatement final {
  public:
   explicit InputStatement(Console& con) : con_(con) {}
 
   // Written as it stands: the typed line's echo follows right behind it.
-  void text(std::string_view text) override { console_put_text(con_, text); }
+  void text(std::string_view text) { console_put_text(con_, text); }
 
-  void value(Decimal& target, ValueKind kind) override { target = scan_number(con_, state_, kind); }
+  void value(Decimal& target, ValueKind kind) { target = scan_number(con_, state_, kind); }
 
  private:
   Console& con_;
@@ -25,7 +26,7 @@ class InputStatement final : public IoListVisitor {
 
 void read_list(RunContext& ctx, IoList list) {
   InputStatement statement(ctx.console);
-  walk_list(ctx.console, list, statement);
+  walk_list_with(ctx.console, list, statement);
 }
 
 }  // namespace simeq

@@ -1,7 +1,9 @@
 #include "input/scan_number.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/run_fault.h"
 
@@ -10,6 +12,9 @@ namespace simeq {
 namespace {
 
 constexpr int kSignificantDigits = 8;
+constexpr std::size_t kDigitsKept = kSignificantDigits;
+constexpr std::uint32_t kPowersOfTen[kDigitsKept + 1] = {1,      10,      100,      1000,     10000,
+                                                         100000, 1000000, 10000000, 100000000};
 constexpr int kExponentLimit = 127;  // for the typed exponent and for E alike
 
 // What the characters of one value said, before a Decimal is made of it.
@@ -79,6 +84,55 @@ void take_digits_that_follow(ScannedValue& v, InputState& state) {
   state.read = static_cast<std::size_t>(end - line);
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kZeros = 0x3030303030303030u;
+
+std::uint64_t load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// The length of the run of digits at `p`, which may reach `last`; eight
+// positions at a time while the line has them.
+std::size_t digit_run_length(const char* p, const char* last) {
+  const char* q = p;
+  while (last - q >= 8) {
+    // Each byte XOR '0' is 0 to 9 exactly for a digit; forcing the high bit
+    // keeps the subtraction of 10 inside its byte.
+    const std::uint64_t y = load8(q) ^ kZeros;
+    const std::uint64_t other = (((y | kHighBits) - 0x0A0A0A0A0A0A0A0Au) | y) & kHighBits;
+    if (other != 0) {
+      const auto first_other = static_cast<std::size_t>(std::countr_zero(other) / 8);
+      return static_cast<std::size_t>(q - p) + first_other;
+    }
+    q += 8;
+  }
+  return static_cast<std::size_t>(digit_run_end(q, last) - p);
+}
+
+// The whole number that the n (at most 8) digits at `p` spell; the line has
+// eight positions at `p`.
+std::uint32_t digits_value8(const char* p, std::size_t n) {
+  if (n == 0) return 0;
+  // Digits as 0 to 9, the first in the lowest byte; shifted up so that the
+  // positions behind the digits drop out and zeros lead instead.
+  std::uint64_t x = (load8(p) ^ kZeros) << (8 * (8 - n));
+  x = x * 10 + (x >> 8);
+  x = (((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+       (((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<std::uint32_t>(x);
+}
+
+// The whole number of the n (at most 8) digits at `p`, which may reach `last`.
+std::uint32_t digits_value(const char* p, std::size_t n, const char* last) {
+  if (last - p >= 8) return digits_value8(p, n);
+  std::uint32_t value = 0;
+  for (std::size_t k = 0; k < n; ++k) value = value * 10 + static_cast<std::uint32_t>(p[k] - '0');
+  return value;
+}
+
 // Most values are typed plainly: an optional minus, digits with at most one
 // point among them, then a comma or the end of what was typed on the line.
 // Such a value is taken here in one sweep, with the same steps the rules
@@ -86,27 +140,55 @@ void take_digits_that_follow(ScannedValue& v, InputState& state) {
 // returns false with nothing read.
 bool scan_plain_value(InputState& state, ScannedValue& v) {
   if (state.read > state.line.length) return false;  // in the blanks behind them
+  // Behind the typed characters the line holds blanks to its last position,
+  // so a digit run never passes the typed end, and the typed end reads as a
+  // blank, neither minus, digit, point nor comma.
   const char* line = state.line.positions.data();
+  const char* const last = line + InputLine::kPositions;
   const char* const typed_end = line + state.line.length;
   const char* p = line + state.read;
-  const bool minus = p != typed_end && *p == '-';
+  const bool minus = *p == '-';
   if (minus) ++p;
   const char* const whole = p;
-  const char* const whole_end = digit_run_end(p, typed_end);
-  p = whole_end;
-  const bool point = p != typed_end && *p == '.';
+  const std::size_t whole_length = digit_run_length(whole, last);
+  p += whole_length;
+  const bool point = *p == '.';
   const char* const part = point ? p + 1 : p;
-  const char* const part_end = point ? digit_run_end(part, typed_end) : part;
-  p = part_end;
-  if (whole == whole_end && part == part_end) return false;
-  // Behind the typed characters there are only blanks, then the line's end.
-  const bool comma = p != typed_end && *p == ',';
+  const std::size_t part_length = point ? digit_run_length(part, last) : 0;
+  p = part + part_length;
+  if (whole_length == 0 && part_length == 0) return false;
+  const bool comma = *p == ',';
   if (!comma && p != typed_end) return false;
 
   v.negative = minus;
-  take_digits(v, whole, whole_end);
   v.point_met = point;
-  take_digits(v, part, part_end);
+  // Zeros ahead of the first non-zero digit: nothing before the point,
+  // counted behind it.
+  std::size_t lead = 0;
+  while (lead < whole_length && whole[lead] == '0') ++lead;
+  if (lead < whole_length) {
+    v.nonzero_met = true;
+    const std::size_t n = whole_length - lead;
+    v.digits_before_point = static_cast<int>(n);
+    const std::size_t from_whole = n < kDigitsKept ? n : kDigitsKept;
+    const std::size_t room = kDigitsKept - from_whole;
+    const std::size_t from_part = part_length < room ? part_length : room;
+    v.digits = digits_value(whole + lead, from_whole, last) * kPowersOfTen[from_part] +
+               digits_value(part, from_part, last);
+    v.significant = static_cast<int>(from_whole + from_part);
+  } else {
+    std::size_t zeros = 0;
+    while (zeros < part_length && part[zeros] == '0') ++zeros;
+    v.zeros_behind_point = static_cast<int>(zeros);
+    if (zeros < part_length) {
+      v.nonzero_met = true;
+      v.nonzero_behind_point = true;
+      const std::size_t n = part_length - zeros;
+      const std::size_t from_part = n < kDigitsKept ? n : kDigitsKept;
+      v.digits = digits_value(part + zeros, from_part, last);
+      v.significant = static_cast<int>(from_part);
+    }
+  }
   state.value_begun = true;
   if (comma) {
     v.end = ',';
@@ -193,8 +275,7 @@ Decimal scan_number(Console& con, InputState& state, ValueKind kind) {
     e = v.nonzero_behind_point ? -v.zeros_behind_point : v.digits_before_point;
     e += v.exponent_negative ? -v.exponent : v.exponent;
     if (e < -kExponentLimit || e > kExponentLimit) raise_fault(RunFault::InputError);
-    std::uint32_t m = v.digits;
-    for (int i = v.significant; i < kSignificantDigits; ++i) m *= 10;
+    const std::uint32_t m = v.digits * kPowersOfTen[kSignificantDigits - v.significant];
     value =
         Decimal::from_parts(v.negative, m, static_cast<std::uint8_t>(e + Decimal::kExponentBias));
   }

@@ -249,6 +249,31 @@ TEST(ScanNumberTest, PlainValuesScanAsByTheCharacterRules) {
             << "value " << k << " of " << plain;
     }
   }
+  // Values that end at the last positions a line can hold, where the line
+  // has fewer than eight positions left behind a digit run. A blank in front
+  // of them, which changes nothing, sends them through the rules.
+  for (const std::string last : {"-1234567.891", "0.00012345678", "98765432109", "7"}) {
+    for (std::size_t end = InputLine::kMaxTyped - 9; end <= InputLine::kMaxTyped; ++end) {
+      std::string row;
+      int count = 1;
+      while (row.size() + 3 + last.size() <= end) {
+        row += "5,";
+        ++count;
+      }
+      std::string blank = row;
+      row.append(end - row.size() - last.size(), '0');  // leading zeros of the last value
+      blank.push_back(' ');
+      blank.append(end - blank.size() - last.size(), '0');
+      row += last + "\r";
+      blank += last + "\r";
+      SCOPED_TRACE(row);
+      const RowRead swept = read_row(row, count, ValueKind::Real);
+      const RowRead ruled = read_row(blank, count, ValueKind::Real);
+      EXPECT_EQ(swept.fault, ruled.fault);
+      EXPECT_EQ(swept.values[static_cast<std::size_t>(count - 1)].bytes(),
+                ruled.values[static_cast<std::size_t>(count - 1)].bytes());
+    }
+  }
 }
 
 }  // namespace

@@ -30,7 +30,11 @@ struct Target {
 
   // The storage the target names now. Subscripts pass through to_index, then
   // ArrayView::element, which keeps every access inside the array.
-  Decimal& resolve() const;
+  Decimal& resolve() const {
+    if (variable != nullptr) return *variable;
+    const std::uint16_t i = to_index(*row);
+    return array.element(i, to_index(*column));
+  }
 };
 
 struct IoItem;
