@@ -62,6 +62,16 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
 
   const auto ge = [](VI a, VI b) { return hn::Not(hn::Lt(a, b)); };
 
+  // Selections through the float blend, which reads only each lane's sign
+  // bit: the byte blend makes the compiler rebuild the mask byte by byte
+  // before every use.
+  const hn::Repartition<float, decltype(di)> df;
+  const auto select = [&](auto mask, auto yes, auto no) {
+    const auto d = hn::DFromV<decltype(yes)>();
+    return hn::BitCast(
+        d, hn::IfThenElse(hn::RebindMask(df, mask), hn::BitCast(df, yes), hn::BitCast(df, no)));
+  };
+
   // A product of fifteen digits is scaled by ten, so that every product has
   // sixteen and one rounding position: m(f) x 10 m(p) instead of m(f) x m(p)
   // where m(f) is below 10^15 / m(p).
@@ -98,8 +108,8 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     // 10^8 + mid x 10^4 + lo, and t = (P + 5 x 10^7) div 10^8 in two steps
     // of 10^4, each partial sum below 2^31.
     const auto fifteen = hn::Lt(fm, fifteen_below);
-    const VI qh = hn::IfThenElse(fifteen, ph10, ph);
-    const VI ql = hn::IfThenElse(fifteen, pl10, pl);
+    const VI qh = select(fifteen, ph10, ph);
+    const VI ql = select(fifteen, pl10, pl);
     const VI hi = hn::Mul(fh, qh);
     const VI mid = hn::Add(hn::Mul(fh, ql), hn::Mul(fl, qh));
     const VI lo = hn::Add(hn::Mul(fl, ql), hn::Set(di, 50000000));
@@ -112,12 +122,12 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const VI am = hn::Abs(am_signed);
     const VU an = hn::BitCast(du, hn::ShiftRight<31>(am_signed));  // all ones for minus
     const auto a_is_l = hn::Or(hn::Gt(ae, te), hn::And(hn::Eq(ae, te), ge(am, t)));
-    const VI ml = hn::IfThenElse(a_is_l, am, t);
-    const VI ms = hn::IfThenElse(a_is_l, t, am);
+    const VI ml = select(a_is_l, am, t);
+    const VI ms = select(a_is_l, t, am);
     const VI el = hn::Max(ae, te);
     const VI es = hn::Min(ae, te);
     const VI d = hn::Sub(el, es);
-    const VU negative = hn::IfThenElse(hn::RebindMask(du, a_is_l), an, tn);
+    const VU negative = select(hn::RebindMask(du, a_is_l), an, tn);
     const auto same = hn::RebindMask(di, hn::Eq(an, tn));
 
     // W = m(S) / 10^d and whether the first digit dropped is 5 or more; for
@@ -137,8 +147,7 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const VI twice = hn::BitCast(di, hn::Shr(high, shift));
     const auto none_dropped = hn::Eq(d, zero);
     const auto vanished = hn::Gt(d, hn::Set(di, 8));
-    const VI q2 =
-        hn::IfThenZeroElse(vanished, hn::IfThenElse(none_dropped, hn::Add(ms, ms), twice));
+    const VI q2 = hn::IfThenZeroElse(vanished, select(none_dropped, hn::Add(ms, ms), twice));
     const VI w = hn::ShiftRight<1>(q2);
     const VI r_neg = hn::Neg(hn::And(q2, one));  // -1 where the dropped digits round up
 
@@ -149,7 +158,7 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const VI sum = hn::Add(ml, w);
     const VI rounded = hn::Sub(sum, r_neg);
     const auto nine = hn::Gt(rounded, kEndLess1);
-    const VI sum_t = hn::IfThenElse(nine, div10(hn::Add(sum, hn::Set(di, 5))), rounded);
+    const VI sum_t = select(nine, div10(hn::Add(sum, hn::Set(di, 5))), rounded);
     const VI sum_e = hn::Sub(el, hn::VecFromMask(di, nine));
 
     // Different signs: at most one leading digit may cancel, else the lane
@@ -157,19 +166,18 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const VI difference = hn::Add(hn::Sub(ml, w), r_neg);
     const auto short_difference = hn::Lt(difference, kMin);
     const VI normalised =
-        hn::IfThenElse(short_difference, hn::Mul(difference, hn::Set(di, 10)), difference);
-    const VI tm = hn::IfThenElse(same, sum_t, normalised);
-    const VI e = hn::IfThenElse(same, sum_e, hn::Add(el, hn::VecFromMask(di, short_difference)));
+        select(short_difference, hn::Mul(difference, hn::Set(di, 10)), difference);
+    const VI tm = select(same, sum_t, normalised);
+    const VI e = select(same, sum_e, hn::Add(el, hn::VecFromMask(di, short_difference)));
 
     // An inactive row's factor has an exponent far out of range.
     const auto in_range = hn::And(hn::Gt(es, kLow), hn::Lt(el, kHigh));
     const auto result_fits = hn::Or(same, hn::Gt(difference, hn::Set(di, 999999)));
     const auto fast = hn::And(in_range, hn::And(result_fits, hn::Lt(t, kEnd)));
 
-    const VI signed_result =
-        hn::IfThenElse(hn::RebindMask(di, hn::MaskFromVec(negative)), hn::Neg(tm), tm);
-    hn::Store(hn::IfThenElse(fast, signed_result, am_signed), di, mantissa + i0);
-    hn::Store(hn::IfThenElse(fast, e, ae), di, exponent + i0);
+    const VI signed_result = select(hn::RebindMask(di, hn::MaskFromVec(negative)), hn::Neg(tm), tm);
+    hn::Store(select(fast, signed_result, am_signed), di, mantissa + i0);
+    hn::Store(select(fast, e, ae), di, exponent + i0);
 
     std::uint8_t bits[8] = {};
     hn::StoreMaskBits(di, fast, bits);
