@@ -25,13 +25,13 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_MAX_BYTES >= 32
 
 // For d = 1 to 8: twice m(S) / 10^d, that is n / (5 x 10^(d - 1)), as
-// (n x kHalfDivide[d - 1]) >> (kHalfShift[d - 1] + 32). With M x D - 2^k = e,
-// e x 10^8 < 2^k for each, so it is exact for every mantissa. Its last bit
-// is whether the first digit dropped is 5 or more, the rest is W.
-alignas(32) constexpr std::uint32_t kHalfDivide[8] = {3435973837u, 2748779070u, 2199023256u,
-                                                      3518437209u, 2814749768u, 2251799814u,
-                                                      3602879702u, 2882303762u};
-alignas(32) constexpr std::uint32_t kHalfShift[8] = {2, 5, 8, 12, 15, 18, 22, 25};
+// (n x kHalfDivide[d mod 8]) >> (kHalfShift[d mod 8] + 32). With M x D - 2^k
+// = e, e x 10^8 < 2^k for each, so it is exact for every mantissa. Its last
+// bit is whether the first digit dropped is 5 or more, the rest is W.
+alignas(32) constexpr std::uint32_t kHalfDivide[8] = {2882303762u, 3435973837u, 2748779070u,
+                                                      2199023256u, 3518437209u, 2814749768u,
+                                                      2251799814u, 3602879702u};
+alignas(32) constexpr std::uint32_t kHalfShift[8] = {25, 2, 5, 8, 12, 15, 18, 22};
 
 std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::int32_t* exponent,
                            const Decimal& p) {
@@ -83,14 +83,15 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
   const VI ph10 = hn::Set(di, static_cast<std::int32_t>(pm / 1000u));
   const VI pl10 = hn::Set(di, static_cast<std::int32_t>(pm % 1000u * 10u));
   const VI pe = hn::Set(di, p.exponent() - Decimal::kExponentBias);
-  const VU pn = hn::Set(du, p.negative() ? ~0u : 0u);
+  // All ones for a plus p: the product negated, as subtract adds it, is
+  // minus where f x p is plus.
+  const VU plus_p = hn::Set(du, p.negative() ? 0u : ~0u);
   const VU divide_table = hn::Load(du, kHalfDivide);
   const VU shift_table = hn::Load(du, kHalfShift);
   const VI kMin = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaMin));
-  const VI kEnd = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd));
   const VI kEndLess1 = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd - 1));
   const VI kLow = hn::Set(di, 1);     // exponents 2 to 254 only: no result
-  const VI kHigh = hn::Set(di, 255);  // can leave the range
+  const VI kHigh = hn::Set(di, 254);  // can leave the range
   const VI zero = hn::Zero(di);
   const VI one = hn::Set(di, 1);
 
@@ -115,8 +116,7 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const VI lo = hn::Add(hn::Mul(fl, ql), hn::Set(di, 50000000));
     const VI t = hn::Add(hi, div10000(hn::Add(mid, div10000(lo))));
     const VI te = hn::Add(hn::Add(fe, pe), hn::VecFromMask(di, fifteen));  // -1 where fifteen
-    // The product negated, as subtract adds it.
-    const VU tn = hn::Not(hn::Xor(fn, pn));
+    const VU tn = hn::Xor(fn, plus_p);
 
     // a and the negated product in the order of their magnitudes: L and S.
     const VI am = hn::Abs(am_signed);
@@ -133,7 +133,7 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     // W = m(S) / 10^d and whether the first digit dropped is 5 or more; for
     // d = 0 nothing is dropped, from d = 9 on S has no effect.
     // d = 0 and d >= 9 look up something and are replaced below.
-    const VI index = hn::And(hn::Sub(d, one), hn::Set(di, 7));
+    const VI index = hn::And(d, hn::Set(di, 7));
     const auto indices = hn::IndicesFromVec(du, hn::BitCast(du, index));
     const VU mul = hn::TableLookupLanes(divide_table, indices);
     const VU shift = hn::TableLookupLanes(shift_table, indices);
@@ -170,10 +170,13 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     const VI tm = select(same, sum_t, normalised);
     const VI e = select(same, sum_e, hn::Add(el, hn::VecFromMask(di, short_difference)));
 
-    // An inactive row's factor has an exponent far out of range.
-    const auto in_range = hn::And(hn::Gt(es, kLow), hn::Lt(el, kHigh));
+    // An inactive row's factor has an exponent far out of range. The tests
+    // for a large el and t are by greater-than, which the compiler keeps as
+    // one comparison (less-than becomes a minimum and a comparison).
     const auto result_fits = hn::Or(same, hn::Gt(difference, hn::Set(di, 999999)));
-    const auto fast = hn::And(in_range, hn::And(result_fits, hn::Lt(t, kEnd)));
+    const auto fast =
+        hn::AndNot(hn::Gt(t, kEndLess1),
+                   hn::AndNot(hn::Gt(el, kHigh), hn::And(hn::Gt(es, kLow), result_fits)));
 
     const VI signed_result = select(hn::RebindMask(di, hn::MaskFromVec(negative)), hn::Neg(tm), tm);
     hn::Store(select(fast, signed_result, am_signed), di, mantissa + i0);
