@@ -85,16 +85,20 @@ void store(const WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
 // Column K's factors for step K; returns the rows that line 21 does not skip.
 // The rows from `rows` on stay as set_padding left them.
 std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, int k) {
+  // Straight from the working form, without a Decimal and its zero test.
+  const std::int32_t* mantissa = w.mantissa[k - 1];
+  const std::int32_t* exponent = w.exponent[k - 1];
   std::uint64_t active = 0;
   for (int i = 0; i < rows; ++i) {
-    const Decimal x = w.get(i, k - 1);
-    const bool takes_part = i != k - 1 && !x.is_zero();
-    f.value[i] = x;
-    f.mantissa[i] = x.mantissa();
-    f.high[i] = x.mantissa() / 10000u;
-    f.low[i] = x.mantissa() % 10000u;
-    f.exponent[i] = takes_part ? x.exponent() : elimination::kInactive;
-    f.negative[i] = x.negative() ? ~0u : 0u;
+    const std::int32_t m = mantissa[i];
+    const std::int32_t e = exponent[i];
+    const auto am = static_cast<std::uint32_t>(m < 0 ? -m : m);
+    const bool takes_part = (i != k - 1) & (e != 0);
+    f.mantissa[i] = am;
+    f.high[i] = am / 10000u;
+    f.low[i] = am % 10000u;
+    f.exponent[i] = takes_part ? e : elimination::kInactive;
+    f.negative[i] = static_cast<std::uint32_t>(m >> 31);
     active |= static_cast<std::uint64_t>(takes_part) << i;
   }
   return active;
@@ -104,7 +108,6 @@ std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, 
 void set_padding(StepFactors& f, int rows) {
   f.rows = rows;
   for (int i = rows; i < kPaddedRows; ++i) {
-    f.value[i] = Decimal{};
     f.mantissa[i] = f.high[i] = f.low[i] = f.negative[i] = 0;
     f.exponent[i] = elimination::kInactive;
   }
@@ -121,7 +124,7 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent, cons
     const int i = std::countr_zero(rows);
     const std::int32_t m = mantissa[i];
     const decimal_detail::FusedParts r = decimal_detail::multiply_subtract_parts(
-        m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m), exponent[i], f.value[i], p);
+        m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m), exponent[i], f.value(i), p);
     if (r.fault == FusedFault::None) {
       const std::int32_t minus = -static_cast<std::int32_t>(r.negative);
       mantissa[i] = (static_cast<std::int32_t>(r.mantissa) ^ minus) - minus;

@@ -78,7 +78,6 @@ class ColumnCheck {
       const auto m = static_cast<std::int32_t>(row.a.mantissa());
       mantissa[i] = row.a.negative() ? -m : m;
       exponent[i] = row.a.exponent();
-      factors_.value[i] = row.f;
       factors_.mantissa[i] = row.f.mantissa();
       factors_.high[i] = row.f.mantissa() / 10000u;
       factors_.low[i] = row.f.mantissa() % 10000u;

@@ -50,8 +50,13 @@ struct StepFactors {
   alignas(64) std::uint32_t low[kPaddedRows];
   alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
-  Decimal value[kPaddedRows];
-  int rows = 0;  // rows 0 to rows - 1 (I = 1 to N) may be active
+  int rows = 0;                                     // rows 0 to rows - 1 (I = 1 to N) may be active
+
+  // A(I,K) of an active row.
+  [[nodiscard]] Decimal value(int i) const {
+    return Decimal::from_parts(negative[i] != 0, mantissa[i],
+                               static_cast<std::uint8_t>(exponent[i]));
+  }
 };
 
 // The rows of one column whose update faulted, and among them those where
