@@ -62,6 +62,17 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
 
   const auto ge = [](VI a, VI b) { return hn::Not(hn::Lt(a, b)); };
 
+  // A constant the compiler may not look into: it stays one comparison
+  // with a register or memory operand, where a known one may turn x < c
+  // into a minimum and a comparison, or be rebuilt in the loop when the
+  // registers run out.
+  const auto opaque = [](VI v) {
+#if HWY_ARCH_X86 && defined(__GNUC__)
+    asm("" : "+x"(v.raw));
+#endif
+    return v;
+  };
+
   // Selections through the float blend, which reads only each lane's sign
   // bit: the byte blend makes the compiler rebuild the mask byte by byte
   // before every use.
@@ -88,10 +99,11 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
   const VU plus_p = hn::Set(du, p.negative() ? 0u : ~0u);
   const VU divide_table = hn::Load(du, kHalfDivide);
   const VU shift_table = hn::Load(du, kHalfShift);
-  const VI kMin = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaMin));
-  const VI kEndLess1 = hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd - 1));
-  const VI kLow = hn::Set(di, 1);     // exponents 2 to 254 only: no result
-  const VI kHigh = hn::Set(di, 254);  // can leave the range
+  const VI kMin = opaque(hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaMin)));
+  const VI kEndLess1 = opaque(hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd - 1)));
+  const VI kLow = opaque(hn::Set(di, 1));     // exponents 2 to 254 only: no result
+  const VI kHigh = opaque(hn::Set(di, 254));  // can leave the range
+  const VI k999999 = opaque(hn::Set(di, 999999));
   const VI zero = hn::Zero(di);
   const VI one = hn::Set(di, 1);
 
@@ -173,7 +185,7 @@ std::uint64_t UpdateColumn(const StepFactors& f, std::int32_t* mantissa, std::in
     // An inactive row's factor has an exponent far out of range. The tests
     // for a large el and t are by greater-than, which the compiler keeps as
     // one comparison (less-than becomes a minimum and a comparison).
-    const auto result_fits = hn::Or(same, hn::Gt(difference, hn::Set(di, 999999)));
+    const auto result_fits = hn::Or(same, hn::Gt(difference, k999999));
     const auto fast =
         hn::AndNot(hn::Gt(t, kEndLess1),
                    hn::AndNot(hn::Gt(el, kHigh), hn::And(hn::Gt(es, kLow), result_fits)));
