@@ -176,4 +176,12 @@ void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind
   lay_out_past_end(d, value, kind, record);
 }
 
+void lay_out_fixed(const EditDescriptor& d, const Decimal& value, OutputRecord& record) {
+  if (char* out = record.extend(d.width)) [[likely]] {
+    DigitString ds(value);
+    return lay_out_f(d.width, d.decimals, ds, out);
+  }
+  lay_out_past_end(d, value, ValueKind::Real, record);
+}
+
 }  // namespace simeq

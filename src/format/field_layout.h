@@ -13,4 +13,8 @@ namespace simeq {
 void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind,
                    OutputRecord& record);
 
+// lay_out_field for a `d` known to be F, without looking at its letter: the
+// repeats of a row's field come this way.
+void lay_out_fixed(const EditDescriptor& d, const Decimal& value, OutputRecord& record);
+
 }  // namespace simeq

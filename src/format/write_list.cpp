@@ -35,11 +35,19 @@ class FormatWriter final : public IoListVisitor {
   void value(Decimal& v, ValueKind kind) override {
     // The repeats of a field ("7F13.7") are laid out straight from the
     // reader: nothing stands between them.
-    if (const EditDescriptor* repeat = reader_.pending_repeat(); repeat && is_field(*repeat)) {
-      reader_.take_repeat();
-      lay_out_field(*repeat, v, kind, record_);
-      field_since_restart_ = true;
-      return;
+    if (const EditDescriptor* repeat = reader_.pending_repeat()) {
+      if (repeat->letter == EditLetter::F) [[likely]] {
+        reader_.take_repeat();
+        lay_out_fixed(*repeat, v, record_);
+        field_since_restart_ = true;
+        return;
+      }
+      if (is_field(*repeat)) {
+        reader_.take_repeat();
+        lay_out_field(*repeat, v, kind, record_);
+        field_since_restart_ = true;
+        return;
+      }
     }
     const EditDescriptor d = work_to_field(false);
     // A, L and K are accepted by the reader, but have no output defined.
