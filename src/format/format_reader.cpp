@@ -52,6 +52,15 @@ EditDescriptor FormatReader::hand_out(EditDescriptor d) {
   return d;
 }
 
+// A literal leaves no count; the others take theirs as hand_out does.
+EditDescriptor FormatReader::hand_out_read(std::size_t from, bool plain, EditDescriptor d) {
+  if (plain) {
+    reads_[read_count_ % kReads] = Read{from, pos_, d, count_};
+    ++read_count_;
+  }
+  return d.letter == EditLetter::Literal ? d : hand_out(d);
+}
+
 void FormatReader::open_group() {
   if (depth_ == kMaxDepth) illegal();
   const std::uint8_t passes = count_ > 0 ? count_ : 1;
@@ -75,6 +84,7 @@ bool FormatReader::close_group() {
   }
   // The text is used up: start over at the last group opened directly inside
   // the outermost pair, with all its passes, or else at the very beginning.
+  reused_ = true;
   if (has_remembered_) {
     groups_[1] = remembered_;
     depth_ = 2;
@@ -92,6 +102,21 @@ EditDescriptor FormatReader::read_descriptor() {
     groups_[0] = Group{pos_, 0};
     depth_ = 1;
   }
+  // Only a text that has started over reads the same again; a statement of
+  // one record keeps nothing.
+  const bool plain_start = reused_ && count_ == 0;
+  if (plain_start) {
+    const std::size_t known = read_count_ < kReads ? read_count_ : kReads;
+    for (std::size_t k = 0; k < known; ++k) {
+      const Read& r = reads_[k];
+      if (r.from != pos_) continue;
+      pos_ = r.to;
+      count_ = r.count;
+      return r.descriptor.letter == EditLetter::Literal ? r.descriptor : hand_out(r.descriptor);
+    }
+  }
+  const std::size_t from = pos_;
+  bool plain = plain_start;
   for (;;) {
     const char c = ascii_upper(take());
     // Separators and counts come first, ahead of the dispatch on the rest.
@@ -106,15 +131,19 @@ EditDescriptor FormatReader::read_descriptor() {
         // Z leaves a pending count to what follows it.
         return EditDescriptor{EditLetter::Z, 1, 0, false};
       case '(':
+        plain = false;
         open_group();
         break;
       case ')':
+        plain = false;
         if (close_group()) return EditDescriptor{EditLetter::Slash, 1, 0, true};
         break;
-      case '\'':
+      case '\'': {
         // A count in front of a literal has no meaning; it is dropped.
         count_ = 0;
-        return EditDescriptor{EditLetter::Literal, 1, 0, false, read_literal()};
+        const LiteralText text = read_literal();
+        return hand_out_read(from, plain, EditDescriptor{EditLetter::Literal, 1, 0, false, text});
+      }
       case 'F':
       case 'E':
       case 'D':
@@ -123,21 +152,22 @@ EditDescriptor FormatReader::read_descriptor() {
         skip_blanks();
         if (take() != '.') illegal();
         const std::uint8_t d = read_number();
-        return hand_out(EditDescriptor{static_cast<EditLetter>(c), w, d, false});
+        return hand_out_read(from, plain, EditDescriptor{static_cast<EditLetter>(c), w, d, false});
       }
       case 'I':
       case 'T':
       case 'A':
       case 'L':
       case 'K':
-        return hand_out(EditDescriptor{static_cast<EditLetter>(c), read_width(), 0, false});
+        return hand_out_read(from, plain,
+                             EditDescriptor{static_cast<EditLetter>(c), read_width(), 0, false});
       case 'X': {
         const std::uint8_t n = count_ > 0 ? count_ : 1;
         count_ = 0;
         return EditDescriptor{EditLetter::X, n, 0, false};
       }
       case '/':
-        return hand_out(EditDescriptor{EditLetter::Slash, 1, 0, false});
+        return hand_out_read(from, plain, EditDescriptor{EditLetter::Slash, 1, 0, false});
       default:
         illegal();
     }

@@ -63,12 +63,24 @@ class FormatReader {
     std::uint8_t passes_left = 0;
   };
 
+  // A descriptor read from `from` to `to` with no count pending and no
+  // parenthesis on the way: reading there again gives the same, so the
+  // reuses of a text take it from here instead of reading it anew.
+  struct Read {
+    std::size_t from;
+    std::size_t to;
+    EditDescriptor descriptor;
+    std::uint8_t count;
+  };
+  static constexpr std::size_t kReads = 4;
+
   EditDescriptor read_descriptor();
   char take();
   void skip_blanks();
   std::uint8_t read_number();
   std::uint8_t read_width();
   EditDescriptor hand_out(EditDescriptor d);
+  EditDescriptor hand_out_read(std::size_t from, bool plain, EditDescriptor d);
   void open_group();
   bool close_group();  // true when the outermost pair closed
   LiteralText read_literal();
@@ -82,6 +94,11 @@ class FormatReader {
   int depth_ = 0;
   Group remembered_{};
   bool has_remembered_ = false;
+  // Only the first read_count_ entries (at most kReads) hold anything; the
+  // rest are left unset, so that a statement of one record pays nothing.
+  std::array<Read, kReads> reads_;
+  std::size_t read_count_ = 0;
+  bool reused_ = false;
 };
 
 }  // namespace simeq

@@ -96,6 +96,13 @@ TEST(FormatReader, HandsOutDescriptorSequences) {
       // Literals: '' and && place one character; &c a control character.
       {__LINE__, "('A''B&&C','&G&g&[&m&1(,. )')", 3, "'A'B&C' '\a\a\x1b\r1(,. )' |"},
       {__LINE__, "('')", 2, "'' |"},
+      // Every pass of a reused text hands out what the first one did, also
+      // where a count from Z waits or a group starts over.
+      {__LINE__, "(' ',2F4.1)", 16,
+       "' ' F4.1 F4.1 | ' ' F4.1 F4.1 | ' ' F4.1 F4.1 | ' ' F4.1 F4.1 |"},
+      {__LINE__, "(2Z,I1,'A',2/)", 21, "Z I1 I1 'A' / / | Z I1 I1 'A' / / | Z I1 I1 'A' / / |"},
+      {__LINE__, "(I1,2(I2,'B'),X)", 25,
+       "I1 I2 'B' I2 'B' X1 | I2 'B' I2 'B' X1 | I2 'B' I2 'B' X1 | I2 'B' I2 'B' X1 |"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.text);
