@@ -162,16 +162,7 @@ void lay_out(const EditDescriptor& d, const Decimal& value, ValueKind kind, char
 
 void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind,
                    OutputRecord& record) {
-  switch (d.letter) {
-    case EditLetter::F:
-    case EditLetter::E:
-    case EditLetter::D:
-    case EditLetter::G:
-    case EditLetter::I:
-      break;
-    default:
-      raise_fault(RunFault::IllegalFormat);
-  }
+  if (!is_field(d.letter)) raise_fault(RunFault::IllegalFormat);
   if (char* out = record.extend(d.width)) return lay_out(d, value, kind, out);
   lay_out_past_end(d, value, kind, record);
 }

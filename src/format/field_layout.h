@@ -9,7 +9,23 @@
 
 namespace simeq {
 
-// `d` must be one of F, E, D, G, I. The kind matters only under G.
+// Whether the letter lays out a value; A, L and K take one too but have no
+// output defined.
+constexpr bool is_field(EditLetter letter) {
+  switch (letter) {
+    case EditLetter::F:
+    case EditLetter::E:
+    case EditLetter::D:
+    case EditLetter::G:
+    case EditLetter::I:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// `d` must be one of F, E, D, G, I (ILLEGAL FORMAT STATEMENT otherwise). The kind matters only
+// under G.
 void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind,
                    OutputRecord& record);
 

@@ -9,21 +9,6 @@ namespace simeq {
 
 namespace {
 
-// The descriptors that lay out a value; A, L and K take one too but have no
-// output defined.
-bool is_field(const EditDescriptor& d) {
-  switch (d.letter) {
-    case EditLetter::F:
-    case EditLetter::E:
-    case EditLetter::D:
-    case EditLetter::G:
-    case EditLetter::I:
-      return true;
-    default:
-      return false;
-  }
-}
-
 class FormatWriter final : public IoListVisitor {
  public:
   FormatWriter(Console& con, std::string_view format) : con_(con), reader_(format) {}
@@ -42,17 +27,15 @@ class FormatWriter final : public IoListVisitor {
         field_since_restart_ = true;
         return;
       }
-      if (is_field(*repeat)) {
+      if (is_field(repeat->letter)) {
         reader_.take_repeat();
         lay_out_field(*repeat, v, kind, record_);
         field_since_restart_ = true;
         return;
       }
     }
-    const EditDescriptor d = work_to_field(false);
-    // A, L and K are accepted by the reader, but have no output defined.
-    if (!is_field(d)) raise_fault(RunFault::IllegalFormat);
-    lay_out_field(d, v, kind, record_);
+    // A, L and K are accepted by the reader, but lay_out_field refuses them.
+    lay_out_field(work_to_field(false), v, kind, record_);
     field_since_restart_ = true;
   }
 
