@@ -23,9 +23,10 @@ namespace simeq {
 namespace {
 
 using elimination::kPaddedRows;
+using elimination::PivotRow;
 using elimination::StepFactors;
+using elimination::StepKernel;
 using elimination::update_exactly;
-using elimination::VectorKernel;
 using elimination::WorkingMatrix;
 
 constexpr int kConsoleUnit = 1;
@@ -95,8 +96,6 @@ std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, 
     const auto am = static_cast<std::uint32_t>(m < 0 ? -m : m);
     const bool takes_part = (i != k - 1) & (e != 0);
     f.mantissa[i] = am;
-    f.high[i] = am / 10000u;
-    f.low[i] = am % 10000u;
     f.exponent[i] = takes_part ? e : elimination::kInactive;
     f.negative[i] = static_cast<std::uint32_t>(m >> 31);
     active |= static_cast<std::uint64_t>(takes_part) << i;
@@ -108,7 +107,7 @@ std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, 
 void set_padding(StepFactors& f, int rows) {
   f.rows = rows;
   for (int i = rows; i < kPaddedRows; ++i) {
-    f.mantissa[i] = f.high[i] = f.low[i] = f.negative[i] = 0;
+    f.mantissa[i] = f.negative[i] = 0;
     f.exponent[i] = elimination::kInactive;
   }
 }
@@ -180,20 +179,31 @@ Decimal PivotDivision::quotient(const Decimal& a) const {
                              static_cast<std::uint8_t>(e - static_cast<int>(first_zero)));
 }
 
-std::uint64_t update_column_scalar(const StepFactors& f, std::int32_t* __restrict mantissa,
-                                   std::int32_t* __restrict exponent, const Decimal& p) {
+void PivotRow::add(int j, const Decimal& p) {
+  const std::uint32_t pm = p.mantissa();
+  const int c = count++;
+  column[c] = j;
+  mantissa[c] = pm;
+  exponent[c] = p.exponent() - Decimal::kExponentBias;
+  negative[c] = p.negative() ? ~0u : 0u;
+  fifteen_below[c] = static_cast<std::uint32_t>((1000000000000000u + pm - 1) / pm);
+}
+
+namespace {
+
+std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, int c,
+                                   std::int32_t* __restrict mantissa,
+                                   std::int32_t* __restrict exponent) {
   // Selections by masks where the digits decide and either way is as
   // likely: a branch there would be mispredicted half the time.
   using decimal_detail::pick;
   constexpr std::uint32_t kMin = Decimal::kMantissaMin;
   constexpr std::uint32_t kEnd = Decimal::kMantissaEnd;
-  const std::uint32_t pm = p.mantissa();
-  // m(f) x m(p) has fifteen digits exactly where m(f) is below this; such a
-  // product is formed with 10 m(p), so that every one rounds at its ninth.
-  const auto fifteen_below = static_cast<std::uint32_t>((1000000000000000u + pm - 1) / pm);
+  const std::uint32_t pm = row.mantissa[c];
+  const std::uint32_t fifteen_below = row.fifteen_below[c];
   const std::uint32_t pm10 = pm * 10u;
-  const int pe = p.exponent() - Decimal::kExponentBias;
-  const std::uint32_t pn = p.negative() ? ~0u : 0u;
+  const int pe = row.exponent[c];
+  const std::uint32_t pn = row.negative[c];
   const std::uint32_t* __restrict fm_of = f.mantissa;
   const std::int32_t* __restrict fe_of = f.exponent;
   const std::uint32_t* __restrict fn_of = f.negative;
@@ -266,6 +276,14 @@ std::uint64_t update_column_scalar(const StepFactors& f, std::int32_t* __restric
   return done;
 }
 
+}  // namespace
+
+void update_step_scalar(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
+                        std::uint64_t* done) {
+  for (int c = 0; c < row.count; ++c)
+    done[c] = update_column_scalar(f, row, c, w.mantissa[row.column[c]], w.exponent[row.column[c]]);
+}
+
 }  // namespace elimination
 
 bool vector_kernel_available() {
@@ -277,8 +295,8 @@ UpdateKernel best_update_kernel() {
 }
 
 bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
-  VectorKernel fast = kernel == UpdateKernel::Vector ? elimination::vector_kernel() : nullptr;
-  if (fast == nullptr) fast = &elimination::update_column_scalar;
+  StepKernel fast = kernel == UpdateKernel::Vector ? elimination::vector_kernel() : nullptr;
+  if (fast == nullptr) fast = &elimination::update_step_scalar;
   mark_line(ctx, 10);
   v.DETER = kOne;
   // read_problem refuses these; a caller that did not would reach outside A.
@@ -317,9 +335,12 @@ bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
     mark_line(ctx, 18);
     at(ctx, CallSite::Divide);
     const elimination::PivotDivision division(pivot);
+    PivotRow row;
     for (int j = k + 1; j <= last; ++j) {
       v.J = kWhole[static_cast<std::size_t>(j)];
-      w.set(kc, j - 1, division.quotient(w.get(kc, j - 1)));
+      const Decimal q = division.quotient(w.get(kc, j - 1));
+      w.set(kc, j - 1, q);
+      if (!q.is_zero()) row.add(j - 1, q);
     }
     w.set(kc, kc, kOne);  // line 19
 
@@ -327,13 +348,14 @@ bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
     const std::uint64_t active = prepare_factors(factors, w, n, k);
     FirstFault fault;
     if (active != 0) {
-      for (int j = k + 1; j <= last; ++j) {
-        const Decimal p = w.get(kc, j - 1);
-        if (p.is_zero()) continue;  // a zero product leaves the column as it is
-        std::int32_t* mantissa = w.mantissa[j - 1];
-        std::int32_t* exponent = w.exponent[j - 1];
-        const std::uint64_t rest = active & ~fast(factors, mantissa, exponent, p);
-        if (rest != 0) fault.note(update_exactly(mantissa, exponent, factors, rest, p), j);
+      std::uint64_t done[Matrix::kColumns];
+      fast(factors, row, w, done);
+      for (int c = 0; c < row.count; ++c) {
+        const std::uint64_t rest = active & ~done[c];
+        const int jc = row.column[c];
+        if (rest != 0)
+          fault.note(update_exactly(w.mantissa[jc], w.exponent[jc], factors, rest, row.value(c)),
+                     jc + 1);
       }
       for (std::uint64_t rows = active; rows != 0; rows &= rows - 1)
         w.set(std::countr_zero(rows), kc, Decimal{});  // line 24

@@ -69,8 +69,9 @@ class ColumnCheck {
 
   // Returns the results, so that an elimination can go on with them.
   std::vector<Decimal> run(UpdateKernel kernel, const std::vector<Row>& rows, const Decimal& p) {
-    alignas(64) std::int32_t mantissa[kPaddedRows] = {};
-    alignas(64) std::int32_t exponent[kPaddedRows] = {};
+    // The column is the last of the working form, and the only one listed.
+    std::int32_t* const mantissa = w_.mantissa[Matrix::kColumns - 1];
+    std::int32_t* const exponent = w_.exponent[Matrix::kColumns - 1];
     std::uint64_t active = 0;
     for (int i = 0; i < kPaddedRows; ++i) {
       const Row row = i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : Row{};
@@ -79,19 +80,19 @@ class ColumnCheck {
       mantissa[i] = row.a.negative() ? -m : m;
       exponent[i] = row.a.exponent();
       factors_.mantissa[i] = row.f.mantissa();
-      factors_.high[i] = row.f.mantissa() / 10000u;
-      factors_.low[i] = row.f.mantissa() % 10000u;
       factors_.exponent[i] = takes_part ? row.f.exponent() : kInactive;
       factors_.negative[i] = row.f.negative() ? ~0u : 0u;
       active |= static_cast<std::uint64_t>(takes_part) << i;
     }
     factors_.rows = static_cast<int>(rows.size());
-    // As in the elimination, a zero p skips the column (the product is
-    // zero) before the vector kernel, which needs a p that is not zero.
-    const VectorKernel fast =
-        kernel == UpdateKernel::Vector ? vector_kernel() : &update_column_scalar;
-    std::uint64_t rest = active & ~(p.is_zero() ? 0 : fast(factors_, mantissa, exponent, p));
-    // The vector kernel needs a p that is not zero; the exact path takes any.
+    // As in the elimination, a zero p is not listed (the product is zero),
+    // so no fast path sees it; the exact path takes any.
+    PivotRow pivot_row;
+    if (!p.is_zero()) pivot_row.add(Matrix::kColumns - 1, p);
+    std::uint64_t done = 0;
+    (kernel == UpdateKernel::Vector ? vector_kernel() : &update_step_scalar)(factors_, pivot_row,
+                                                                             w_, &done);
+    std::uint64_t rest = active & ~done;
     if (p.is_zero() && kernel == UpdateKernel::Vector) rest = 0;
     const ColumnFaults faults = update_exactly(mantissa, exponent, factors_, rest, p);
     lanes_ += static_cast<std::uint64_t>(std::popcount(active));
@@ -128,6 +129,7 @@ class ColumnCheck {
 
  private:
   StepFactors factors_;
+  WorkingMatrix w_;
   std::uint64_t lanes_ = 0;
   std::uint64_t scalar_lanes_ = 0;
   int failures_ = 0;
@@ -188,6 +190,36 @@ TEST(UpdateKernels, ExponentEdges) {
         check.run(
             kernel, rows,
             Decimal::from_parts(*p == '-', Decimal::kMantissaMin, Decimal::kExponentBias + 1));
+      }
+    }
+  }
+}
+
+// Products on their rounding edge and next to it: m(p) with many factors 2
+// and 5 make m(f) x m(p) end in exactly 5 x 10^7 or 0 below its eighth digit
+// for many m(f), and m(f) one either side of such a one lands just off it.
+TEST(UpdateKernels, ProductsOnTheRoundingEdge) {
+  OperandSource source(12);
+  constexpr std::uint32_t kP[] = {10000000, 12500000, 15625000, 20000000, 25000000, 31250000,
+                                  40000000, 50000000, 62500000, 78125000, 80000000, 97656250};
+  for (UpdateKernel kernel : kernels()) {
+    SCOPED_TRACE(name(kernel));
+    ColumnCheck check;
+    for (const std::uint32_t pm : kP) {
+      for (int round = 0; round < 200; ++round) {
+        const Decimal p = Decimal::from_parts(source.below(2) == 0, pm,
+                                              static_cast<std::uint8_t>(120 + source.below(16)));
+        std::vector<ColumnCheck::Row> rows;
+        for (int i = 0; i < 50; ++i) {
+          // A multiple of 2^k 5^j near a random m(f), then one off it.
+          const std::uint32_t step = std::uint32_t{1} << source.below(8);
+          std::uint32_t fm = source.mantissa() / step * step + (source.below(3) - 1u);
+          fm = std::clamp(fm, OperandSource::kMin, OperandSource::kMax);
+          const Decimal f = Decimal::from_parts(source.below(2) == 0, fm,
+                                                static_cast<std::uint8_t>(120 + source.below(16)));
+          rows.push_back({source.mid(), f});
+        }
+        check.run(kernel, rows, p);
       }
     }
   }

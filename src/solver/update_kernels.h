@@ -41,13 +41,10 @@ struct WorkingMatrix {
 // The factor exponent of an inactive row: no product is in range with it.
 inline constexpr std::int32_t kInactive = -1024;
 
-// Column K during step K, the factors A(I,K) of the rows, split for the
-// vector kernel: m = high x 10^4 + low. Rows that line 21 skips (the pivot
-// row, a zero factor, the padding) are not active.
+// Column K during step K, the factors A(I,K) of the rows. Rows that line 21
+// skips (the pivot row, a zero factor, the padding) are not active.
 struct StepFactors {
   alignas(64) std::uint32_t mantissa[kPaddedRows];
-  alignas(64) std::uint32_t high[kPaddedRows];
-  alignas(64) std::uint32_t low[kPaddedRows];
   alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
   int rows = 0;                                     // rows 0 to rows - 1 (I = 1 to N) may be active
@@ -56,6 +53,27 @@ struct StepFactors {
   [[nodiscard]] Decimal value(int i) const {
     return Decimal::from_parts(negative[i] != 0, mantissa[i],
                                static_cast<std::uint8_t>(exponent[i]));
+  }
+};
+
+// Row K during step K, after its division: the entries p = A(K,J) that line
+// 23 multiplies by, in column order, split for the kernels. A zero entry is
+// not listed: its products are zero and leave the column as it is.
+struct PivotRow {
+  alignas(64) std::int32_t column[Matrix::kColumns];     // J - 1
+  alignas(64) std::uint32_t mantissa[Matrix::kColumns];  // m(p)
+  alignas(64) std::int32_t exponent[Matrix::kColumns];   // E(p) - kExponentBias
+  alignas(64) std::uint32_t negative[Matrix::kColumns];  // all ones for a minus p
+  // m(f) x m(p) has fifteen digits exactly where m(f) is below this; such a
+  // product is formed with 10 m(p), so that every one rounds at its ninth.
+  alignas(64) std::uint32_t fifteen_below[Matrix::kColumns];
+  int count = 0;
+
+  // Lists p, which is not zero, for the column `column` (J - 1).
+  void add(int column, const Decimal& p);
+  [[nodiscard]] Decimal value(int c) const {
+    return Decimal::from_parts(negative[c] != 0, mantissa[c],
+                               static_cast<std::uint8_t>(exponent[c] + Decimal::kExponentBias));
   }
 };
 
@@ -71,22 +89,20 @@ struct ColumnFaults {
 ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent,
                             const StepFactors& factors, std::uint64_t rows, const Decimal& p);
 
-// The scalar kernel's fast path, in the form of the vector kernel below: one
-// pass down all the rows of a column, without a branch, updating the lanes
-// that the fast path covers and returning them; the others are for
-// update_exactly.
-std::uint64_t update_column_scalar(const StepFactors& factors, std::int32_t* mantissa,
-                                   std::int32_t* exponent, const Decimal& p);
+// A fast path of line 23 for one step: every column of `row` in `w`, each
+// with the factors, where the result is sure to lie inside the fast path;
+// never faults. done[c] gets the rows it updated in the column of entry c
+// (bit i for row i + 1). The active rows it left alone are for
+// update_exactly: exponents near the ends of the range, a product that
+// rounds up to 10^8, a zero a or result, a result that loses two or more
+// leading digits.
+using StepKernel = void (*)(const StepFactors& factors, const PivotRow& row, WorkingMatrix& w,
+                            std::uint64_t* done);
 
-// Updates the active rows of one column (`mantissa` and `exponent` point at
-// its first row) with the factors and the pivot-row entry p, which is not
-// zero, where the result is sure to lie inside the fast path; never faults.
-// Returns the rows it updated (bit i for row i + 1). The active rows it left
-// alone are for the exact scalar path: exponents near the ends of the range,
-// a product that rounds up to 10^8, a zero a or result, a result that loses
-// two or more leading digits.
-using VectorKernel = std::uint64_t (*)(const StepFactors& factors, std::int32_t* mantissa,
-                                       std::int32_t* exponent, const Decimal& p);
+// The scalar kernel's fast path, in the form of the vector kernel: one pass
+// down all the rows of each column, without a branch.
+void update_step_scalar(const StepFactors& factors, const PivotRow& row, WorkingMatrix& w,
+                        std::uint64_t* done);
 
 // Line 18 for one pivot: A(K,J) / A(K,K) exactly as divide gives it, by a
 // multiplication with the pivot's reciprocal in place of a hardware
@@ -103,7 +119,8 @@ class PivotDivision {
   std::uint64_t reciprocal_ = 0;
 };
 
-// The vector kernel where it was built and the processor has it, else null.
-VectorKernel vector_kernel();
+// The vector kernel where it was built and the processor has it, else null:
+// eight rows of a column at a time.
+StepKernel vector_kernel();
 
 }  // namespace simeq::elimination

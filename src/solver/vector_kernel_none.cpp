@@ -3,7 +3,7 @@
 
 namespace simeq::elimination {
 
-VectorKernel vector_kernel() {
+StepKernel vector_kernel() {
   return nullptr;
 }
 
