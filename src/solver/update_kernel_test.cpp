@@ -232,6 +232,19 @@ TEST(UpdateKernelsLong, TenMillionTriplesEach) {
   }
 }
 
+// The bound below which m(f) x m(p) has fifteen digits, for every m(p).
+TEST(UpdateKernelsLong, FifteenDigitBoundForEveryMantissa) {
+  PivotRow row;
+  long wrong = 0;
+  for (std::uint32_t pm = Decimal::kMantissaMin; pm < Decimal::kMantissaEnd; ++pm) {
+    row.count = 0;
+    row.add(0, Decimal::from_parts(false, pm, Decimal::kExponentBias));
+    const std::uint64_t want = (1000000000000000u + pm - 1) / pm;  // ceil(10^15 / pm)
+    if (row.fifteen_below[0] != want && ++wrong <= 20)
+      ADD_FAILURE() << pm << ": " << row.fifteen_below[0] << ", want " << want;
+  }
+}
+
 // Line 18's division by one pivot against divide, faults included: pairs
 // biased to the traps (first quotient digit 0, exponents at both ends, zero
 // operands) and the rounding edges of the quotient.
