@@ -48,13 +48,11 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
     return hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::ShiftRight<3>(odd)),
                                        hn::BitCast(du, hn::ShiftRight<35>(even))));
   };
-  const auto ge = [](VI a, VI b) { return hn::Not(hn::Lt(a, b)); };
-
   // A constant the compiler may not look into: it stays one comparison
   // with a register or memory operand, where a known one may turn x < c
   // into a minimum and a comparison, or be rebuilt in the loop when the
   // registers run out.
-  const auto opaque = [](VI v) {
+  const auto opaque = [](auto v) {
 #if HWY_ARCH_X86 && defined(__GNUC__)
     asm("" : "+x"(v.raw));
 #endif
@@ -63,13 +61,18 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
 
   // Selections through the float blend, which reads only each lane's sign
   // bit: the byte blend makes the compiler rebuild the mask byte by byte
-  // before every use.
+  // before every use. by_sign takes a vector and selects where it is
+  // negative, so that masks combined by bit operations need no rebuilding.
   const hn::Repartition<float, decltype(di)> df;
-  const auto select = [&](auto mask, auto yes, auto no) {
+  const auto by_sign = [&](auto v, auto yes, auto no) {
     const auto d = hn::DFromV<decltype(yes)>();
     return hn::BitCast(
-        d, hn::IfThenElse(hn::RebindMask(df, mask), hn::BitCast(df, yes), hn::BitCast(df, no)));
+        d, hn::IfNegativeThenElse(hn::BitCast(df, v), hn::BitCast(df, yes), hn::BitCast(df, no)));
   };
+  const auto select = [&](auto mask, auto yes, auto no) {
+    return by_sign(hn::VecFromMask(di, hn::RebindMask(di, mask)), yes, no);
+  };
+  const auto all = [&](auto mask) { return hn::VecFromMask(di, mask); };
 
   const hn::Repartition<double, decltype(du)> dd;
   const auto kHalfUnit = hn::Set(dw, 50000000u);
@@ -100,7 +103,7 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
     const VI pe = hn::Set(di, row.exponent[c]);
     // All ones for a plus p: the product negated, as subtract adds it, is
     // minus where f x p is plus.
-    const VU plus_p = hn::Not(hn::Set(du, row.negative[c]));
+    const VU plus_p = opaque(hn::Not(hn::Set(du, row.negative[c])));
 
     std::uint64_t column_done = 0;
     for (int i0 = 0; i0 < f.rows; i0 += 8) {
@@ -141,13 +144,13 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
       // round below.
       const VI am = hn::Abs(am_signed);
       const VU an = hn::BitCast(du, hn::ShiftRight<31>(am_signed));  // all ones for minus
-      const auto a_is_l = ge(ae, te);
-      const VI ml = select(a_is_l, am, t);
-      const VI ms = select(a_is_l, t, am);
+      const auto t_is_l = hn::Gt(te, ae);
+      const VI ml = select(t_is_l, t, am);
+      const VI ms = select(t_is_l, am, t);
       const VI el = hn::Max(ae, te);
       const VI es = hn::Min(ae, te);
       const VI d = hn::Sub(el, es);
-      const VU l_negative = select(hn::RebindMask(du, a_is_l), an, tn);
+      const VU l_negative = select(t_is_l, tn, an);
       const auto same = hn::RebindMask(di, hn::Eq(an, tn));
 
       // W = m(S) / 10^d and whether the first digit dropped is 5 or more; for
@@ -195,21 +198,20 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
       // An inactive row's factor has an exponent far out of range. The tests
       // for a large el and t are by greater-than, which the compiler keeps as
       // one comparison (less-than becomes a minimum and a comparison).
-      const auto result_fits = hn::Or(same, hn::Gt(magnitude, k999999));
-      const auto fast =
-          hn::AndNot(hn::Gt(t, kEndLess1),
-                     hn::AndNot(hn::Gt(el, kHigh), hn::And(hn::Gt(es, kLow), result_fits)));
+      const VI result_fits = hn::Or(all(same), all(hn::Gt(magnitude, k999999)));
+      const VI fast = hn::AndNot(
+          all(hn::Gt(t, kEndLess1)),
+          hn::AndNot(all(hn::Gt(el, kHigh)), hn::And(all(hn::Gt(es, kLow)), result_fits)));
 
-      const VU turned = hn::AndNot(hn::BitCast(du, hn::VecFromMask(di, same)),
-                                   hn::BitCast(du, hn::ShiftRight<31>(difference)));
+      const VU turned =
+          hn::AndNot(hn::BitCast(du, all(same)), hn::BitCast(du, hn::ShiftRight<31>(difference)));
       const VU negative = hn::Xor(l_negative, turned);
-      const VI signed_result =
-          select(hn::RebindMask(di, hn::MaskFromVec(negative)), hn::Neg(tm), tm);
-      hn::Store(select(fast, signed_result, am_signed), di, mantissa + i0);
-      hn::Store(select(fast, e, ae), di, exponent + i0);
+      const VI signed_result = by_sign(negative, hn::Neg(tm), tm);
+      hn::Store(by_sign(fast, signed_result, am_signed), di, mantissa + i0);
+      hn::Store(by_sign(fast, e, ae), di, exponent + i0);
 
       std::uint8_t bits[8] = {};
-      hn::StoreMaskBits(di, fast, bits);
+      hn::StoreMaskBits(di, hn::MaskFromVec(fast), bits);
       column_done |= static_cast<std::uint64_t>(bits[0]) << i0;
     }
     done[c] = column_done;
