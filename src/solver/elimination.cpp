@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -187,12 +186,14 @@ void PivotRow::add(int j, const Decimal& p) {
   mantissa[c] = pm;
   exponent[c] = p.exponent() - Decimal::kExponentBias;
   negative[c] = p.negative() ? ~0u : 0u;
-  // ceil(10^15 / m(p)) by a division in double, much faster than one in
-  // integers: the quotient lies below 2^27, where half a unit in the last
-  // place is below 2^-27, while a quotient that is not whole is at least
-  // 1 / m(p) > 10^-8 from the nearest whole number. So the rounded quotient
-  // lies between the same two whole numbers, or is the exact whole one.
-  fifteen_below[c] = static_cast<std::uint32_t>(std::ceil(1e15 / static_cast<double>(pm)));
+  // ceil(10^15 / m(p)) from a division in double, much faster than one in
+  // integers. The quotient lies below 2^27, where half a unit in the last
+  // place is below 2^-27, while a quotient that is not whole is more than
+  // 10^-8 from the nearest whole number: the rounded quotient has the same
+  // whole part, and only a whole one needs no step up.
+  constexpr std::uint64_t k15 = 1000000000000000u;
+  const auto below = static_cast<std::uint64_t>(1e15 / static_cast<double>(pm));
+  fifteen_below[c] = static_cast<std::uint32_t>(below + (below * pm < k15 ? 1u : 0u));
 }
 
 namespace {
