@@ -44,7 +44,9 @@ inline constexpr std::int32_t kInactive = -1024;
 // Column K during step K, the factors A(I,K) of the rows. Rows that line 21
 // skips (the pivot row, a zero factor, the padding) are not active.
 struct StepFactors {
-  alignas(64) std::uint32_t mantissa[kPaddedRows];
+  // One more than the rows, so that a vector may load the odd rows by
+  // starting one row on.
+  alignas(64) std::uint32_t mantissa[kPaddedRows + 1] = {};
   alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
   int rows = 0;                                     // rows 0 to rows - 1 (I = 1 to N) may be active

@@ -89,6 +89,8 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
   const VI k999999 = opaque(hn::Set(di, 999999));
   const VI zero = hn::Zero(di);
   const VI one = hn::Set(di, 1);
+  // One multiplication, where the compiler would shift and add three times.
+  const VI ten = opaque(hn::Set(di, 10));
 
   // Column by column; the constants above stay for all of them.
   for (int c = 0; c < row.count; ++c) {
@@ -129,9 +131,10 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
         const auto xd = hn::Sub(hn::BitCast(dd, hn::Or(x, kTwo52Bits)), kTwo52);
         return hn::BitCast(du, hn::MulAdd(xd, kByUnit, kRoundDown));
       };
+      // The odd rows' m(f) straight from memory, one row on.
       const VU t_even = quotient(hn::MulEven(fmu, q));
       const VU t_odd =
-          quotient(hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, fmu))),
+          quotient(hn::MulEven(hn::LoadU(du, f.mantissa + i0 + 1),
                                hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, q)))));
       const VI t = hn::BitCast(
           di, hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(dw, t_odd))), t_even));
@@ -172,14 +175,14 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
       const auto vanished = hn::Gt(d, hn::Set(di, 8));
       const VI q2 = hn::IfThenZeroElse(vanished, select(none_dropped, hn::Add(ms, ms), twice));
       const VI w = hn::ShiftRight<1>(q2);
-      const VI r_neg = hn::Neg(hn::And(q2, one));  // -1 where the dropped digits round up
+      const VI w_rounded = hn::ShiftRight<1>(hn::Add(q2, one));  // W, plus 1 where it rounds up
 
       // Equal signs: m(L) + W, rounded by the digit after W. A sum that
       // reaches 10^8 that way (a ninth digit, or a rounding carry) is rounded
       // at its ninth digit instead, (m(L) + W + 5) div 10 one place up, which
       // for 99999999 + 1 is the carry's 10^7 too.
       const VI sum = hn::Add(ml, w);
-      const VI rounded = hn::Sub(sum, r_neg);
+      const VI rounded = hn::Add(ml, w_rounded);
       const auto nine = hn::Gt(rounded, kEndLess1);
       const VI sum_t = select(nine, div10(hn::Add(sum, hn::Set(di, 5))), rounded);
       const VI sum_e = hn::Sub(el, hn::VecFromMask(di, nine));
@@ -187,11 +190,10 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
       // Different signs: at most one leading digit may cancel, else the lane
       // goes to the scalar path. With d = 0 the difference may be negative,
       // and the result then has the sign of S.
-      const VI difference = hn::Add(hn::Sub(ml, w), r_neg);
+      const VI difference = hn::Sub(ml, w_rounded);
       const VI magnitude = hn::Abs(difference);
       const auto short_difference = hn::Lt(magnitude, kMin);
-      const VI normalised =
-          select(short_difference, hn::Mul(magnitude, hn::Set(di, 10)), magnitude);
+      const VI normalised = select(short_difference, hn::Mul(magnitude, ten), magnitude);
       const VI tm = select(same, sum_t, normalised);
       const VI e = select(same, sum_e, hn::Add(el, hn::VecFromMask(di, short_difference)));
 
