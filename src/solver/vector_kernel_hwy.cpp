@@ -73,6 +73,18 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
     return by_sign(hn::VecFromMask(di, hn::RebindMask(di, mask)), yes, no);
   };
   const auto all = [&](auto mask) { return hn::VecFromMask(di, mask); };
+  // The last selections, by the fast lanes, as one instruction each: the
+  // compiler compares this mask with zero first, not seeing that each lane
+  // of it is all ones or all zeros.
+  const auto blend_fast = [&](VI mask, VI yes, VI no) {
+#if HWY_ARCH_X86 && defined(__GNUC__)
+    VI out;
+    asm("vblendvps %3, %2, %1, %0" : "=x"(out.raw) : "x"(no.raw), "x"(yes.raw), "x"(mask.raw));
+    return out;
+#else
+    return by_sign(mask, yes, no);
+#endif
+  };
 
   const hn::Repartition<double, decltype(du)> dd;
   const auto kHalfUnit = hn::Set(dw, 50000000u);
@@ -201,16 +213,16 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
       // for a large el and t are by greater-than, which the compiler keeps as
       // one comparison (less-than becomes a minimum and a comparison).
       const VI result_fits = hn::Or(all(same), all(hn::Gt(magnitude, k999999)));
-      const VI fast = hn::AndNot(
+      const VI fast = (hn::AndNot(
           all(hn::Gt(t, kEndLess1)),
-          hn::AndNot(all(hn::Gt(el, kHigh)), hn::And(all(hn::Gt(es, kLow)), result_fits)));
+          hn::AndNot(all(hn::Gt(el, kHigh)), hn::And(all(hn::Gt(es, kLow)), result_fits))));
 
       const VU turned =
           hn::AndNot(hn::BitCast(du, all(same)), hn::BitCast(du, hn::ShiftRight<31>(difference)));
       const VU negative = hn::Xor(l_negative, turned);
       const VI signed_result = by_sign(negative, hn::Neg(tm), tm);
-      hn::Store(by_sign(fast, signed_result, am_signed), di, mantissa + i0);
-      hn::Store(by_sign(fast, e, ae), di, exponent + i0);
+      hn::Store(blend_fast(fast, signed_result, am_signed), di, mantissa + i0);
+      hn::Store(blend_fast(fast, e, ae), di, exponent + i0);
 
       std::uint8_t bits[8] = {};
       hn::StoreMaskBits(di, hn::MaskFromVec(fast), bits);
