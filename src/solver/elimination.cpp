@@ -180,20 +180,26 @@ Decimal PivotDivision::quotient(const Decimal& a) const {
 }
 
 void PivotRow::add(int j, const Decimal& p) {
-  const std::uint32_t pm = p.mantissa();
   const int c = count++;
   column[c] = j;
-  mantissa[c] = pm;
+  mantissa[c] = p.mantissa();
   exponent[c] = p.exponent() - Decimal::kExponentBias;
   negative[c] = p.negative() ? ~0u : 0u;
+}
+
+void PivotRow::finish() {
   // ceil(10^15 / m(p)) from a division in double, much faster than one in
-  // integers. The quotient lies below 2^27, where half a unit in the last
-  // place is below 2^-27, while a quotient that is not whole is more than
-  // 10^-8 from the nearest whole number: the rounded quotient has the same
-  // whole part, and only a whole one needs no step up.
+  // integers, and in a loop of its own, where the divisions overlap. The
+  // quotient lies below 2^27, where half a unit in the last place is below
+  // 2^-27, while a quotient that is not whole is more than 10^-8 from the
+  // nearest whole number: the rounded quotient has the same whole part, and
+  // only a whole one needs no step up.
   constexpr std::uint64_t k15 = 1000000000000000u;
-  const auto below = static_cast<std::uint64_t>(1e15 / static_cast<double>(pm));
-  fifteen_below[c] = static_cast<std::uint32_t>(below + (below * pm < k15 ? 1u : 0u));
+  for (int c = 0; c < count; ++c) {
+    const std::uint32_t pm = mantissa[c];
+    const auto below = static_cast<std::uint64_t>(1e15 / static_cast<double>(pm));
+    fifteen_below[c] = static_cast<std::uint32_t>(below + (below * pm < k15 ? 1u : 0u));
+  }
 }
 
 namespace {
@@ -349,6 +355,7 @@ bool eliminate_with(RunContext& ctx, MainVariables& v, UpdateKernel kernel) {
       w.set(kc, j - 1, q);
       if (!q.is_zero()) row.add(j - 1, q);
     }
+    row.finish();
     w.set(kc, kc, kOne);  // line 19
 
     // Lines 20 to 24.

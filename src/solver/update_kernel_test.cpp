@@ -89,6 +89,7 @@ class ColumnCheck {
     // so no fast path sees it; the exact path takes any.
     PivotRow pivot_row;
     if (!p.is_zero()) pivot_row.add(Matrix::kColumns - 1, p);
+    pivot_row.finish();
     std::uint64_t done = 0;
     (kernel == UpdateKernel::Vector ? vector_kernel() : &update_step_scalar)(factors_, pivot_row,
                                                                              w_, &done);
@@ -239,6 +240,7 @@ TEST(UpdateKernelsLong, FifteenDigitBoundForEveryMantissa) {
   for (std::uint32_t pm = Decimal::kMantissaMin; pm < Decimal::kMantissaEnd; ++pm) {
     row.count = 0;
     row.add(0, Decimal::from_parts(false, pm, Decimal::kExponentBias));
+    row.finish();
     const std::uint64_t want = (1000000000000000u + pm - 1) / pm;  // ceil(10^15 / pm)
     if (row.fifteen_below[0] != want && ++wrong <= 20)
       ADD_FAILURE() << pm << ": " << row.fifteen_below[0] << ", want " << want;

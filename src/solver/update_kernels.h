@@ -73,6 +73,8 @@ struct PivotRow {
 
   // Lists p, which is not zero, for the column `column` (J - 1).
   void add(int column, const Decimal& p);
+  // Sets fifteen_below, once every entry is listed.
+  void finish();
   [[nodiscard]] Decimal value(int c) const {
     return Decimal::from_parts(negative[c] != 0, mantissa[c],
                                static_cast<std::uint8_t>(exponent[c] + Decimal::kExponentBias));
