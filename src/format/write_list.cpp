@@ -3,6 +3,7 @@
 #include "format/field_layout.h"
 #include "format/format_reader.h"
 #include "format/output_record.h"
+#include "io/walk_list.h"
 #include "runtime/run_fault.h"
 
 namespace simeq {
@@ -91,7 +92,8 @@ class FormatWriter final : public IoListVisitor {
 void write_list(RunContext& ctx, int unit, std::string_view format, IoList list) {
   if (unit != 0 && unit != 1) raise_fault(RunFault::IllegalIoUnit);
   FormatWriter writer(ctx.console, format);
-  walk_list(ctx.console, list, writer);
+  // The writer is final: the walk calls it directly, a value at a time.
+  walk_list_with(ctx.console, list, writer);
   writer.finish();
 }
 
