@@ -76,8 +76,18 @@ class Console {
   // How the removal of a stored character is shown.
   virtual void show_rubout(unsigned char removed);
 
+  // Whether read_key_now can ever find a key; a pipe never has one waiting,
+  // and the checks between list entries then leave it alone.
+  [[nodiscard]] bool keys_can_wait() const { return keys_can_wait_; }
+
   // The key taken by console_key_waiting and not yet read.
   std::optional<unsigned char> pending;
+
+ protected:
+  explicit Console(bool keys_can_wait) : keys_can_wait_(keys_can_wait) {}
+
+ private:
+  bool keys_can_wait_ = true;
 };
 
 // Writes one character unchanged.

@@ -6,7 +6,7 @@
 
 namespace simeq {
 
-void poll_console_abort(Console& con) {
+void take_waiting_key(Console& con) {
   if (!console_key_waiting(con)) return;
   unsigned char k = console_get_key(con);
   if (k == key::kCtrlS) {
