@@ -136,21 +136,24 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent, cons
   return faults;
 }
 
-// For d = 0 to 9: m(S) / 10^d by a multiplier and a shift (exact for every
-// mantissa), and 10^d; from d = 9 on S has no effect, so W is 0 and all of
-// m(S) is dropped below a power too large for it to round anything up.
-struct Aligner {
-  std::uint64_t multiplier;
-  std::uint32_t shift;
-  std::uint32_t power;
-};
-constexpr Aligner aligner(int d) {
-  if (d == 9) return Aligner{0, 0, 0xFFFFFFFFu};
-  const decimal_detail::Reciprocal r = decimal_detail::reciprocal(d);
-  return Aligner{r.multiplier, r.shift, decimal_detail::kPow10[d]};
+// For d = 0 to 9: twice m(S) / 10^d by a multiplier and a shift, so that the
+// last bit is whether the first digit dropped is 5 or more and the rest is W.
+// For d = 1 to 8 that is m(S) / D with D = 5 x 10^(d - 1), as (n x M) >> k
+// with k = 28 + bit_width(D) and M = floor(2^k / D) + 1, exact for every n
+// below 2^27 as decimal_detail::reciprocal is; d = 0 doubles, and from d = 9
+// on S has no effect.
+constexpr decimal_detail::Reciprocal twice_aligner(int d) {
+  if (d == 0) return decimal_detail::Reciprocal{2, 0};
+  if (d == 9) return decimal_detail::Reciprocal{0, 0};
+  const std::uint32_t divisor = 5 * decimal_detail::kPow10[d - 1];
+  unsigned width = 0;
+  for (std::uint32_t q = divisor; q != 0; q >>= 1) ++width;
+  const unsigned k = 28 + width;
+  return decimal_detail::Reciprocal{(std::uint64_t{1} << k) / divisor + 1, k};
 }
-constexpr Aligner kAligners[10] = {aligner(0), aligner(1), aligner(2), aligner(3), aligner(4),
-                                   aligner(5), aligner(6), aligner(7), aligner(8), aligner(9)};
+constexpr decimal_detail::Reciprocal kTwiceAligners[10] = {
+    twice_aligner(0), twice_aligner(1), twice_aligner(2), twice_aligner(3), twice_aligner(4),
+    twice_aligner(5), twice_aligner(6), twice_aligner(7), twice_aligner(8), twice_aligner(9)};
 
 namespace {
 __extension__ typedef unsigned __int128 Wide;
@@ -236,28 +239,25 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
     const int te = fe_of[i] + pe - static_cast<int>(fifteen);
     const bool y_negative = fn_of[i] == pn;  // the product negated, as subtract adds it
 
-    // a and that in the order of their magnitudes: L and S.
+    // a and that in the order of their exponents, L and S, a first where
+    // they are equal: then d = 0 and a difference may come out negative,
+    // which is turned round below. An inactive row's product has the
+    // smaller exponent, far below the range.
     const bool a_negative = a < 0;
     const auto am = static_cast<std::uint32_t>(a_negative ? -a : a);
-    // By keys of exponent and mantissa, as one comparison is cheaper than
-    // two that depend on each other.
-    const std::uint64_t ka = (std::uint64_t{static_cast<std::uint32_t>(ae)} << 32) | am;
-    const std::uint64_t ky = (std::uint64_t{static_cast<std::uint32_t>(te)} << 32) | t;
-    const bool a_is_l = ka >= ky;
-    const std::uint64_t kl = a_is_l ? ka : ky;
-    const std::uint64_t ks = a_is_l ? ky : ka;
-    const auto ml = static_cast<std::uint32_t>(kl);
-    const auto ms = static_cast<std::uint32_t>(ks);
-    const auto el = static_cast<int>(kl >> 32);
-    const auto es = static_cast<int>(ks >> 32);
-    const bool negative = a_is_l ? a_negative : y_negative;
+    const bool t_is_l = te > ae;
+    const std::uint32_t ml = t_is_l ? t : am;
+    const std::uint32_t ms = t_is_l ? am : t;
+    const int el = t_is_l ? te : ae;
+    const int es = t_is_l ? ae : te;
+    const bool l_negative = t_is_l ? y_negative : a_negative;
     const auto d = static_cast<std::uint32_t>(el - es);
 
-    // W, and whether the first digit dropped is 5 or more.
-    const Aligner& al = kAligners[d < 9 ? d : 9];
-    const auto w = static_cast<std::uint32_t>((ms * al.multiplier) >> al.shift);
-    const std::uint32_t dropped = ms - w * al.power;
-    const auto r = static_cast<std::uint32_t>(std::uint64_t{dropped} * 2 >= al.power);
+    // Twice W, and so W and whether the first digit dropped is 5 or more.
+    const decimal_detail::Reciprocal& al = kTwiceAligners[d < 9 ? d : 9];
+    const auto twice = static_cast<std::uint32_t>((ms * al.multiplier) >> al.shift);
+    const std::uint32_t w = twice >> 1;
+    const std::uint32_t r = twice & 1u;
 
     // Equal signs: a sum that reaches 10^8 (a ninth digit, or a rounding
     // carry) is rounded at its ninth digit instead, one place up.
@@ -266,7 +266,9 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
     const std::uint32_t ts = nine ? (sum + 5) / 10 : sum + r;
     const int es_sum = el + static_cast<int>(nine);
     // Different signs: at most one leading digit lost.
-    const std::uint32_t td = ml - w - r;
+    const auto difference = static_cast<std::int32_t>(ml - w - r);
+    const bool turned = difference < 0;
+    const auto td = static_cast<std::uint32_t>(turned ? -difference : difference);
     const bool short_by_one = td < kMin;
     const std::uint32_t td1 = short_by_one ? td * 10 : td;
     const int ed = el - static_cast<int>(short_by_one);
@@ -276,10 +278,9 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
     const auto em = static_cast<std::int32_t>(
         pick(same, static_cast<std::uint32_t>(es_sum), static_cast<std::uint32_t>(ed)));
     // Exponents of 2 to 254 only, so that no result leaves the range.
-    // (A product exponent far below the range, an inactive row's, would sort
-    // wrongly in the keys, hence te on its own.)
-    const bool fast = (te >= 2) & (es >= 2) & (el <= 254) & (t < kEnd) & (same | (td >= 1000000u));
+    const bool fast = (es >= 2) & (el <= 254) & (t < kEnd) & (same | (td >= 1000000u));
 
+    const bool negative = l_negative != (turned & !same);
     const std::int32_t result =
         negative ? -static_cast<std::int32_t>(tm) : static_cast<std::int32_t>(tm);
     mantissa[i] = fast ? result : a;
