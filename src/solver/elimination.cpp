@@ -211,7 +211,9 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
                                    std::int32_t* __restrict mantissa,
                                    std::int32_t* __restrict exponent) {
   // Selections by masks where the digits decide and either way is as
-  // likely: a branch there would be mispredicted half the time.
+  // likely (the signs): a branch there would be mispredicted half the time.
+  // The other choices go mostly one way on real data and stay conditions,
+  // which measured faster than masks.
   using decimal_detail::pick;
   constexpr std::uint32_t kMin = Decimal::kMantissaMin;
   constexpr std::uint32_t kEnd = Decimal::kMantissaEnd;

@@ -104,7 +104,7 @@ using StepKernel = void (*)(const StepFactors& factors, const PivotRow& row, Wor
                             std::uint64_t* done);
 
 // The scalar kernel's fast path, in the form of the vector kernel: one pass
-// down all the rows of each column, without a branch.
+// down all the rows of each column, a row at a time.
 void update_step_scalar(const StepFactors& factors, const PivotRow& row, WorkingMatrix& w,
                         std::uint64_t* done);
 
