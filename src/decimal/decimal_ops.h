@@ -36,14 +36,19 @@ struct Reciprocal {
   }
 };
 
-// n / 10^j for the digit counts that vary at run time. With
-// k = 28 + bit_width(10^j) and M = floor(2^k / 10^j) + 1, (n * M) >> k is
-// exact for every n < 2^27 (all mantissas), and n * M stays below 2^57.
-constexpr Reciprocal reciprocal(int j) {
+// n / D for a divisor D below 2^32. With k = 28 + bit_width(D) and
+// M = floor(2^k / D) + 1, (n * M) >> k is exact for every n < 2^27 (all
+// mantissas), and n * M stays below 2^57.
+constexpr Reciprocal reciprocal_of(std::uint32_t divisor) {
   unsigned width = 0;
-  for (std::uint32_t p = kPow10[j]; p != 0; p >>= 1) ++width;
+  for (std::uint32_t p = divisor; p != 0; p >>= 1) ++width;
   const unsigned k = 28 + width;
-  return Reciprocal{(std::uint64_t{1} << k) / kPow10[j] + 1, k};
+  return Reciprocal{(std::uint64_t{1} << k) / divisor + 1, k};
+}
+
+// n / 10^j for the digit counts that vary at run time.
+constexpr Reciprocal reciprocal(int j) {
+  return reciprocal_of(kPow10[j]);
 }
 inline constexpr Reciprocal kReciprocal10[9] = {reciprocal(0), reciprocal(1), reciprocal(2),
                                                 reciprocal(3), reciprocal(4), reciprocal(5),

@@ -138,18 +138,12 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent, cons
 
 // For d = 0 to 9: twice m(S) / 10^d by a multiplier and a shift, so that the
 // last bit is whether the first digit dropped is 5 or more and the rest is W.
-// For d = 1 to 8 that is m(S) / D with D = 5 x 10^(d - 1), as (n x M) >> k
-// with k = 28 + bit_width(D) and M = floor(2^k / D) + 1, exact for every n
-// below 2^27 as decimal_detail::reciprocal is; d = 0 doubles, and from d = 9
-// on S has no effect.
+// For d = 1 to 8 that is m(S) / (5 x 10^(d - 1)); d = 0 doubles, and from
+// d = 9 on S has no effect.
 constexpr decimal_detail::Reciprocal twice_aligner(int d) {
   if (d == 0) return decimal_detail::Reciprocal{2, 0};
   if (d == 9) return decimal_detail::Reciprocal{0, 0};
-  const std::uint32_t divisor = 5 * decimal_detail::kPow10[d - 1];
-  unsigned width = 0;
-  for (std::uint32_t q = divisor; q != 0; q >>= 1) ++width;
-  const unsigned k = 28 + width;
-  return decimal_detail::Reciprocal{(std::uint64_t{1} << k) / divisor + 1, k};
+  return decimal_detail::reciprocal_of(5 * decimal_detail::kPow10[d - 1]);
 }
 constexpr decimal_detail::Reciprocal kTwiceAligners[10] = {
     twice_aligner(0), twice_aligner(1), twice_aligner(2), twice_aligner(3), twice_aligner(4),

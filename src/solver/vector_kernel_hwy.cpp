@@ -213,9 +213,9 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
       // for a large el and t are by greater-than, which the compiler keeps as
       // one comparison (less-than becomes a minimum and a comparison).
       const VI result_fits = hn::Or(all(same), all(hn::Gt(magnitude, k999999)));
-      const VI fast = (hn::AndNot(
+      const VI fast = hn::AndNot(
           all(hn::Gt(t, kEndLess1)),
-          hn::AndNot(all(hn::Gt(el, kHigh)), hn::And(all(hn::Gt(es, kLow)), result_fits))));
+          hn::AndNot(all(hn::Gt(el, kHigh)), hn::And(all(hn::Gt(es, kLow)), result_fits)));
 
       const VU turned =
           hn::AndNot(hn::BitCast(du, all(same)), hn::BitCast(du, hn::ShiftRight<31>(difference)));
