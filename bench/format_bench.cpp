@@ -15,13 +15,13 @@
 
 #include "decimal/decimal.h"
 #include "format/field_layout.h"
-#include "format/field_layout_reference.h"
 #include "format/output_record.h"
 #include "format/write_list.h"
 #include "io/io_list.h"
 #include "runtime/console.h"
 #include "runtime/run_context.h"
 #include "runtime/stream_console.h"
+#include "testing/field_layout_reference.h"
 
 namespace {
 
@@ -95,12 +95,12 @@ BENCHMARK(BM_LayoutE14_6);
 
 // The plain layouts the fast ones are tested against: one character at a time.
 void BM_LayoutF13_7_Reference(benchmark::State& state) {
-  lay_out_rows(state, {simeq::EditLetter::F, 13, 7, false}, simeq::reference::lay_out_field);
+  lay_out_rows(state, {simeq::EditLetter::F, 13, 7, false}, simeq::test_support::lay_out_field);
 }
 BENCHMARK(BM_LayoutF13_7_Reference);
 
 void BM_LayoutE14_6_Reference(benchmark::State& state) {
-  lay_out_rows(state, {simeq::EditLetter::E, 14, 6, false}, simeq::reference::lay_out_field);
+  lay_out_rows(state, {simeq::EditLetter::E, 14, 6, false}, simeq::test_support::lay_out_field);
 }
 BENCHMARK(BM_LayoutE14_6_Reference);
 

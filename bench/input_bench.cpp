@@ -43,8 +43,8 @@ void set_per_value(benchmark::State& state, int values) {
 // READ (A(I,J), J=1,NM) with its prompt, for a row of NM values.
 void BM_ReadListRow(benchmark::State& state) {
   const int nm = static_cast<int>(state.range(0));
-  simeq::MemoryConsole con;
-  simeq::typing::type_lines(con, typed_row(nm));
+  simeq::test_support::MemoryConsole con;
+  simeq::test_support::type_lines(con, typed_row(nm));
   simeq::RunContext ctx(con);
   std::array<simeq::Decimal, kRows * kColumns> cells{};
   const simeq::ArrayView a{cells.data(), kRows, kColumns};
@@ -70,8 +70,8 @@ BENCHMARK(BM_ReadListRow)->Arg(51)->Arg(10);
 
 // A prompt and one INTEGER typed alone on its line, as N and M are.
 void BM_ReadListInteger(benchmark::State& state) {
-  simeq::MemoryConsole con;
-  simeq::typing::type_lines(con, "50\r");
+  simeq::test_support::MemoryConsole con;
+  simeq::test_support::type_lines(con, "50\r");
   simeq::RunContext ctx(con);
   simeq::Decimal n{};
   const std::array items{

@@ -93,7 +93,7 @@ std::string typed_value(std::int64_t units) {
 const simeq::MainVariables& decimal_problem() {
   static const simeq::MainVariables* v = [] {
     static simeq::MainVariables p;
-    simeq::MemoryConsole con;
+    simeq::test_support::MemoryConsole con;
     simeq::RunContext ctx(con);
     const Problem q = problem();
     for (int i = 1; i <= kN; ++i)
@@ -111,7 +111,7 @@ const simeq::MainVariables& decimal_problem() {
 
 template <typename Eliminate>
 void decimal_elimination(benchmark::State& state, Eliminate eliminate) {
-  simeq::MemoryConsole con;
+  simeq::test_support::MemoryConsole con;
   simeq::RunContext ctx(con);
   static simeq::MainVariables v;
   for (auto _ : state) {
@@ -196,7 +196,7 @@ void WholeProblemThroughMain(benchmark::State& state) {
   }
   std::size_t screen = 0;
   for (auto _ : state) {
-    simeq::MemoryConsole con;
+    simeq::test_support::MemoryConsole con;
     for (char c : typed) con.type_key(static_cast<unsigned char>(c), SIZE_MAX);
     simeq::RunContext ctx(con);
     if (simeq::run_program(ctx, simeq::MAIN) != simeq::kFaultExitStatus ||

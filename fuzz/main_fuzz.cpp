@@ -59,10 +59,10 @@ bool ends_with_report(const std::string& screen, bool debugging) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  simeq::MemoryConsole con;
+  simeq::test_support::MemoryConsole con;
   for (std::size_t k = 0; k < size; ++k) {
     const auto code = static_cast<unsigned char>(data[k] & 0x7F);
-    con.type_key(code, (data[k] & 0x80) != 0 ? 0 : simeq::typing::kWhileEditing);
+    con.type_key(code, (data[k] & 0x80) != 0 ? 0 : simeq::test_support::kWhileEditing);
   }
   simeq::RunContext ctx(con);
   ctx.debugging = size % 2 == 1;

@@ -10,15 +10,15 @@
 #include <string>
 
 #include "decimal/decimal.h"
-#include "decimal/decimal_model.h"
-#include "decimal/operand_source.h"
 #include "runtime/run_fault.h"
+#include "testing/decimal_model.h"
+#include "testing/operand_source.h"
 
 namespace simeq {
 namespace {
 
-using model::Outcome;
 using test_support::OperandSource;
+using test_support::Outcome;
 
 constexpr std::uint32_t kMin = 10000000u;
 constexpr std::uint32_t kMax = 99999999u;
@@ -86,25 +86,28 @@ class Sweep : public testing::Test {
   }
 
   void check_pair(const Decimal& a, const Decimal& b) {
-    expect_same("add", a, b, run([&] { return add(a, b); }), model::add(a, b));
-    expect_same("subtract", a, b, run([&] { return subtract(a, b); }), model::subtract(a, b));
-    expect_same("multiply", a, b, run([&] { return multiply(a, b); }), model::multiply(a, b));
-    expect_same("divide", a, b, run([&] { return divide(a, b); }), model::divide(a, b));
+    expect_same("add", a, b, run([&] { return add(a, b); }), test_support::add(a, b));
+    expect_same("subtract", a, b, run([&] { return subtract(a, b); }),
+                test_support::subtract(a, b));
+    expect_same("multiply", a, b, run([&] { return multiply(a, b); }),
+                test_support::multiply(a, b));
+    expect_same("divide", a, b, run([&] { return divide(a, b); }), test_support::divide(a, b));
     const int order = sign_of(compare(a, b));
-    if ((order != model::compare(a, b) || order != byte_order(a, b)) && ++failures_ <= 20) {
+    if ((order != test_support::compare(a, b) || order != byte_order(a, b)) && ++failures_ <= 20) {
       ADD_FAILURE() << "compare(" << show(a) << ", " << show(b) << ") = " << order;
     }
   }
 
   void check_conversions(const Decimal& a) {
-    expect_same("to_integer", a, a, run([&] { return to_integer(a); }), model::to_integer(a));
+    expect_same("to_integer", a, a, run([&] { return to_integer(a); }),
+                test_support::to_integer(a));
     Outcome got;
     try {
       got.index = to_index(a);
     } catch (const FaultRaised& raised) {
       got.fault = static_cast<int>(raised.fault);
     }
-    const Outcome want = model::to_index(a);
+    const Outcome want = test_support::to_index(a);
     if (!(got == want) && ++failures_ <= 20) {
       ADD_FAILURE() << "to_index(" << show(a) << "): got " << show(got) << "/" << got.index
                     << ", exact model " << show(want) << "/" << want.index;
@@ -113,7 +116,7 @@ class Sweep : public testing::Test {
 
   void check_add_one(const Decimal& x) {
     const Decimal one = Decimal::from_int(1);
-    expect_same("add_one", x, one, run([&] { return add_one(x); }), model::add(x, one));
+    expect_same("add_one", x, one, run([&] { return add_one(x); }), test_support::add(x, one));
   }
 
   int failures_ = 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format/field_layout.h"
-#include "format/field_layout_reference.h"
+#include "testing/field_layout_reference.h"
 
 namespace simeq {
 namespace {
@@ -54,7 +54,7 @@ std::string layout(const EditDescriptor& d, const Decimal& v, ValueKind kind) {
 
 std::string reference_layout(const EditDescriptor& d, const Decimal& v, ValueKind kind) {
   OutputRecord rec;
-  reference::lay_out_field(d, v, kind, rec);
+  test_support::lay_out_field(d, v, kind, rec);
   return std::string(rec.text());
 }
 
@@ -155,7 +155,7 @@ TEST(FieldLayoutSweep, FieldAtTheEndOfTheRecord) {
         got_fault = true;
       }
       try {
-        reference::lay_out_field(d, v, ValueKind::Real, want);
+        test_support::lay_out_field(d, v, ValueKind::Real, want);
       } catch (const FaultRaised&) {
         want_fault = true;
       }

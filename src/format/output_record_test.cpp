@@ -11,6 +11,8 @@
 namespace simeq {
 namespace {
 
+using test_support::MemoryConsole;
+
 void put_text(OutputRecord& rec, std::string_view text) {
   for (char c : text) rec.put_char(c);
 }

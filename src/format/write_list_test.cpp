@@ -18,6 +18,7 @@ namespace {
 
 using test_support::dec;
 using test_support::f13_7_whole;
+using test_support::MemoryConsole;
 
 struct Value {
   std::string text;

@@ -13,7 +13,8 @@
 namespace simeq {
 namespace {
 
-using typing::type_lines;
+using test_support::MemoryConsole;
+using test_support::type_lines;
 
 struct Edited {
   std::string held;  // the 250 positions, trailing blanks cut off

@@ -23,11 +23,12 @@ namespace simeq {
 namespace {
 
 using test_support::dec;
+using test_support::echo_of;
+using test_support::MemoryConsole;
 using test_support::open_test_pipe;
 using test_support::read_test_bytes;
+using test_support::type_lines;
 using test_support::write_test_bytes;
-using typing::echo_of;
-using typing::type_lines;
 
 constexpr std::string_view kPrompt = "ROW? ";
 const Decimal kUntouched = Decimal::from_int(-77);
@@ -202,7 +203,7 @@ TEST(ReadListTest, CtrlSBeforeThePromptHoldsUntilTheNextKey) {
     SCOPED_TRACE(c.line);
     MemoryConsole con;
     con.type_key(key::kCtrlS);
-    con.type_key(c.next, typing::kWhileEditing);  // a waiting read takes it
+    con.type_key(c.next, test_support::kWhileEditing);  // a waiting read takes it
     type_lines(con, "5\r");
     RunContext ctx(con);
     CountStatement s;

@@ -20,8 +20,9 @@ namespace simeq {
 namespace {
 
 using test_support::dec;
-using typing::echo_of;
-using typing::type_lines;
+using test_support::echo_of;
+using test_support::MemoryConsole;
+using test_support::type_lines;
 
 constexpr std::string_view kPrompt = "VALUE? ";
 constexpr auto kIllegal = RunFault::IllegalCharacter;

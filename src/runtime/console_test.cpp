@@ -10,6 +10,8 @@
 namespace simeq {
 namespace {
 
+using test_support::MemoryConsole;
+
 TEST(ConsoleTest, PutTextAddsLineFeedOnlyAfterFinalCarriageReturn) {
   MemoryConsole con;
   console_put_text(con, "A\rB");

@@ -10,6 +10,8 @@
 namespace simeq {
 namespace {
 
+using test_support::MemoryConsole;
+
 struct ReportCase {
   int line;
   RunFault fault;

@@ -24,6 +24,7 @@ namespace simeq {
 namespace {
 
 using test_support::dec;
+using test_support::MemoryConsole;
 
 // What an elimination leaves behind.
 struct Outcome {

@@ -14,6 +14,8 @@
 namespace simeq {
 namespace {
 
+using test_support::MemoryConsole;
+
 // Runs MAIN on `typed`; past the keys every key is Ctrl-Z, so the run always
 // ends with a report. Returns the screen. The keys arrive only while a line is
 // being typed, so that no abort check takes them.

@@ -15,6 +15,7 @@ namespace simeq {
 namespace {
 
 using test_support::dec;
+using test_support::MemoryConsole;
 
 const Decimal kOne = dec("1");
 

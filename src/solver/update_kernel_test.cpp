@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "decimal/decimal.h"
-#include "decimal/operand_source.h"
 #include "runtime/run_fault.h"
 #include "solver/elimination.h"
 #include "solver/update_kernels.h"
+#include "testing/operand_source.h"
 
 namespace simeq::elimination {
 namespace {

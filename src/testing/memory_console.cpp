@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace simeq {
+namespace simeq::test_support {
 
 void MemoryConsole::type(std::string_view typed) {
   for (char c : typed) type_key(static_cast<unsigned char>(c));
@@ -57,4 +57,4 @@ unsigned char MemoryConsole::read_key() {
   return key::kCtrlZ;
 }
 
-}  // namespace simeq
+}  // namespace simeq::test_support

@@ -10,7 +10,7 @@
 
 #include "runtime/console.h"
 
-namespace simeq {
+namespace simeq::test_support {
 
 class MemoryConsole final : public Console {
  public:
@@ -52,4 +52,4 @@ class MemoryConsole final : public Console {
   bool key_by_key_ = false;
 };
 
-}  // namespace simeq
+}  // namespace simeq::test_support

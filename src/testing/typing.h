@@ -10,7 +10,7 @@
 
 #include "testing/memory_console.h"
 
-namespace simeq::typing {
+namespace simeq::test_support {
 
 // A key held back "for ever" from the key checks; only a waiting read takes it.
 constexpr std::size_t kWhileEditing = SIZE_MAX;
@@ -29,4 +29,4 @@ inline std::string echo_of(std::string_view keys) {
   return out;
 }
 
-}  // namespace simeq::typing
+}  // namespace simeq::test_support

@@ -2,9 +2,9 @@
 // Results are rounded half away from zero to eight significant digits by one
 // function, which judges underflow on the unrounded value and overflow on the
 // rounded one.
-#include "decimal/decimal_model.h"
+#include "testing/decimal_model.h"
 
-namespace simeq::model {
+namespace simeq::test_support {
 
 namespace {
 
@@ -100,7 +100,7 @@ Outcome add(const Decimal& a, const Decimal& b) {
 }
 
 Outcome subtract(const Decimal& a, const Decimal& b) {
-  return model::add(a, b.is_zero() ? b : negated(b));
+  return test_support::add(a, b.is_zero() ? b : negated(b));
 }
 
 Outcome multiply(const Decimal& a, const Decimal& b) {
@@ -163,4 +163,4 @@ Outcome to_index(const Decimal& a) {
   return Outcome{0, Decimal{}, static_cast<std::uint16_t>(whole)};
 }
 
-}  // namespace simeq::model
+}  // namespace simeq::test_support

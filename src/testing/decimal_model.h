@@ -9,7 +9,7 @@
 #include "decimal/decimal.h"
 #include "runtime/run_fault.h"
 
-namespace simeq::model {
+namespace simeq::test_support {
 
 // What an operation gives: a value, or the fault it raises.
 struct Outcome {
@@ -29,4 +29,4 @@ int compare(const Decimal& a, const Decimal& b);
 Outcome to_integer(const Decimal& a);
 Outcome to_index(const Decimal& a);
 
-}  // namespace simeq::model
+}  // namespace simeq::test_support

@@ -1,10 +1,9 @@
 // The console on a POSIX system: a terminal in raw mode, or a stream.
-#include "runtime/make_console.h"
-
 #include <unistd.h>
 
 #include <csignal>
 
+#include "runtime/make_console.h"
 #include "runtime/stream_console.h"
 #include "runtime/terminal_console.h"
 

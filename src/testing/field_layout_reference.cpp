@@ -1,11 +1,11 @@
-#include "format/field_layout_reference.h"
+#include "testing/field_layout_reference.h"
 
 #include <array>
 #include <cstdint>
 
 #include "runtime/run_fault.h"
 
-namespace simeq::reference {
+namespace simeq::test_support {
 
 namespace {
 
@@ -162,4 +162,4 @@ void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind
   }
 }
 
-}  // namespace simeq::reference
+}  // namespace simeq::test_support

@@ -1,10 +1,10 @@
 // Reading on a POSIX system.
-#include "runtime/read_some.h"
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "runtime/read_some.h"
 
 namespace simeq {
 

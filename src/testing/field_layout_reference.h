@@ -8,10 +8,10 @@
 #include "format/output_record.h"
 #include "io/io_list.h"
 
-namespace simeq::reference {
+namespace simeq::test_support {
 
 // As lay_out_field, for F, E, D, G and I.
 void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind,
                    OutputRecord& record);
 
-}  // namespace simeq::reference
+}  // namespace simeq::test_support
