@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "decimal/powers_of_ten.h"
 #include "runtime/run_fault.h"
 
 namespace simeq {
@@ -21,8 +22,7 @@ inline constexpr std::uint32_t kMantissaEnd = Decimal::kMantissaEnd;
 inline constexpr int kExponentMax = Decimal::kExponentMax;
 inline constexpr int kBias = Decimal::kExponentBias;
 
-inline constexpr std::uint32_t kPow10[10] = {1u,      10u,      100u,      1000u,      10000u,
-                                             100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+using simeq::kPow10;
 
 // n x multiplier >> shift: a division by a power of ten (or, for the aligner
 // of d = 0, a multiplication by 10) without a hardware division.

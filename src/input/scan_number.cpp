@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decimal/decimal.h"
+#include "decimal/powers_of_ten.h"
 #include "runtime/run_fault.h"
 
 namespace simeq {
 
 namespace {
 
-constexpr int kSignificantDigits = 8;
+constexpr int kSignificantDigits = Decimal::kDigits;
 constexpr std::size_t kDigitsKept = kSignificantDigits;
-constexpr std::uint32_t kPowersOfTen[kDigitsKept + 1] = {1,      10,      100,      1000,     10000,
-                                                         100000, 1000000, 10000000, 100000000};
 constexpr int kExponentLimit = 127;  // for the typed exponent and for E alike
 
 // What the characters of one value said, before a Decimal is made of it.
@@ -173,7 +173,7 @@ bool scan_plain_value(InputState& state, ScannedValue& v) {
     const std::size_t from_whole = n < kDigitsKept ? n : kDigitsKept;
     const std::size_t room = kDigitsKept - from_whole;
     const std::size_t from_part = part_length < room ? part_length : room;
-    v.digits = digits_value(whole + lead, from_whole, last) * kPowersOfTen[from_part] +
+    v.digits = digits_value(whole + lead, from_whole, last) * kPow10[from_part] +
                digits_value(part, from_part, last);
     v.significant = static_cast<int>(from_whole + from_part);
   } else {
@@ -275,7 +275,7 @@ Decimal scan_number(Console& con, InputState& state, ValueKind kind) {
     e = v.nonzero_behind_point ? -v.zeros_behind_point : v.digits_before_point;
     e += v.exponent_negative ? -v.exponent : v.exponent;
     if (e < -kExponentLimit || e > kExponentLimit) raise_fault(RunFault::InputError);
-    const std::uint32_t m = v.digits * kPowersOfTen[kSignificantDigits - v.significant];
+    const std::uint32_t m = v.digits * kPow10[kSignificantDigits - v.significant];
     value =
         Decimal::from_parts(v.negative, m, static_cast<std::uint8_t>(e + Decimal::kExponentBias));
   }
