@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks of the simeq binary that need a shell: the command line, and output
-# that cannot be written. Each check is one ctest test.
+# Checks of the simeq binary that need a shell: the command line, an input
+# file named on it, and output that cannot be written. Each check is one
+# ctest test.
 #
 # Usage: command_line_test.sh CHECK SIMEQ [VERSION]
 set -uo pipefail
@@ -32,8 +33,8 @@ check_help() {
     run "$option"
     [ "$rc" = 0 ] || fail "$option: exit status $rc"
     [ -s err ] && fail "$option: wrote to standard error: $(cat err)"
-    head -1 out | grep -qxF 'Usage: simeq [--debug | NAME.?]' || fail "$option: usage line $(head -1 out)"
-    for word in -d, --debug NAME.? -h, --help -V, --version 'Exit status'; do
+    head -1 out | grep -qxF 'Usage: simeq [--debug | NAME.? | [--] FILE]' || fail "$option: usage line $(head -1 out)"
+    for word in -d, --debug NAME.? FILE 'simeq < FILE' '  --  ' -h, --help -V, --version 'Exit status'; do
       grep -qF -- "$word" out || fail "$option: says nothing of $word"
     done
     cp out "help$option"
@@ -65,7 +66,7 @@ check_wrong_command_lines() {
   done <<'CASES'
 --bogus|simeq: unknown option '--bogus'
 -x|simeq: unknown option '-x'
---|simeq: unknown option '--'
+--- x|simeq: unknown option '---'
 -D|simeq: unknown option '-D'
 --debugging|simeq: unknown option '--debugging'
 -dV|simeq: unknown option '-dV'
@@ -73,27 +74,57 @@ x.? y|simeq: unexpected argument 'y'
 --debug x.?|simeq: unexpected argument 'x.?'
 --help --version|simeq: unexpected argument '--version'
 - -|simeq: unexpected argument '-'
+-- x y|simeq: unexpected argument 'y'
+-- -d -d|simeq: unexpected argument '-d'
+-d --|simeq: unexpected argument '--'
+-- -- x|simeq: unexpected argument 'x'
 CASES
 }
 
-# The debugging option, by its options and the older file-name form; any
-# other name (and "-") changes nothing.
+# The debugging option, by its options and the older file-name form (after
+# "--" too, and whether or not such a file exists); any other name that is
+# not a regular file (and "-") changes nothing.
 check_debugging_option() {
   run
   [ "$rc" = 255 ] || fail "no argument: exit status $rc"
   cp out plain
   grep -q $'Runtime error: ILLEGAL CHARACTER\r$' plain || fail "no argument: report '$(grep -a Runtime plain)'"
-  for args in --debug -d 'x.?' 'PROBLEM.?AB' 'dir/x.*'; do
-    run "$args"
+  printf '1\n1\n0\n1,1\n' >exists.?
+  for args in --debug -d 'x.?' 'PROBLEM.?AB' 'dir/x.*' '-- x.?' 'exists.?'; do
+    # shellcheck disable=SC2086
+    run $args
     [ "$rc" = 255 ] || fail "[$args]: exit status $rc"
     grep -q 'Runtime error: ILLEGAL CHARACTER, called from 0[0-9A-F]\{3\}H' out ||
       fail "[$args]: report '$(grep -a Runtime out)'"
     [ -s err ] && fail "[$args]: wrote to standard error"
   done
-  for args in notes.txt - x.txt 'x?'; do
-    run "$args"
+  mkdir folder
+  mkfifo fifo
+  for args in notes.txt - x.txt 'x?' -- '-- -d' '-- -' folder fifo /dev/null; do
+    # shellcheck disable=SC2086
+    run $args
     [ "$rc" = 255 ] || fail "[$args]: exit status $rc"
     cmp -s out plain || fail "[$args]: not the same run as without an argument"
+  done
+}
+
+# A first argument naming a regular file is the input, exactly as if it were
+# redirected to standard input, which is then left unread: "--" lets the name
+# begin with "-", and a link to a file counts as the file.
+check_input_file() {
+  printf '1\n1\n0\n2,4\n\x1a' >problem
+  "$simeq" <problem >expected 2>err.raw
+  expected_rc=$?
+  grep -q 'A( 1, 2)' expected || fail "the problem is not solved: $(cat expected)"
+  cp problem ./-d
+  ln -s problem link
+  for args in problem ./problem "$work/problem" '-- problem' '-- -d' link; do
+    # shellcheck disable=SC2086
+    run $args
+    [ "$rc" = "$expected_rc" ] || fail "[$args]: exit status $rc, $expected_rc expected"
+    cmp -s out expected || fail "[$args]: not the screen of simeq < problem: $(cat out)"
+    cmp -s rest keys || fail "[$args]: read standard input"
+    [ -s err ] && fail "[$args]: wrote to standard error: $(cat err)"
   done
 }
 
@@ -112,6 +143,17 @@ check_stdout_closed_pipe() {
   rc=${PIPESTATUS[1]}
   [ "$rc" = 255 ] || fail "exit status $rc"
   [ "$(wc -l <err)" = 1 ] || fail "standard error: $(cat err)"
+}
+
+# The file size limit (ulimit -f) is a full disk too: it must not kill the
+# run silently by SIGXFSZ. The limit is 1 KiB; the output is far larger.
+check_file_size_limit() {
+  yes 1 | head -n 20000 | (ulimit -f 1 && exec "$simeq" >big 2>err)
+  rc=${PIPESTATUS[2]}
+  [ "$rc" = 255 ] || fail "exit status $rc"
+  [ "$(wc -l <err)" = 1 ] || fail "standard error: $(cat err)"
+  grep -q '^simeq: cannot write standard output: ' err || fail "standard error: $(cat err)"
+  [ "$(wc -c <big)" -le 1024 ] || fail "$(wc -c <big) bytes written beyond the limit"
 }
 
 "check_$check"

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "pty_session.h"
 #include "testing/row_fields.h"
@@ -115,11 +116,13 @@ class TerminalRun : public ::testing::Test {
     terminal_restored();
   }
 
-  void dies_by(int sig) {
+  // The program ends by `sig`; the screen ends with `tail` and the switch
+  // that turns bracketed paste off, and the terminal has its own settings.
+  void dies_by(int sig, std::string_view tail = "") {
     const auto waited = pty().wait_exit();
     ASSERT_TRUE(waited.has_value());
     EXPECT_TRUE(WIFSIGNALED(*waited) && WTERMSIG(*waited) == sig) << *waited;
-    EXPECT_TRUE(pty().screen().ends_with(kPasteOff)) << pty().screen();
+    EXPECT_TRUE(pty().screen().ends_with(cat({tail, kPasteOff}))) << pty().screen();
     terminal_restored();
   }
 
@@ -175,9 +178,11 @@ TEST_F(KeyProbeTest, KeysArriveRawDecodedAndUnechoed) {
 }
 
 TEST_F(KeyProbeTest, EverySignalThatEndsTheProgramRestoresTheTerminal) {
-  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
-                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,   SIGXFSZ, SIGSYS,
-                              SIGTRAP, SIGPWR,    SIGPOLL, SIGSTKFLT, SIGABRT, SIGILL};
+  // SIGXFSZ is not here: it is ignored, so that a write past the file size
+  // limit fails and ends the run with its report line.
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF,   SIGXCPU, SIGSYS,  SIGTRAP,
+                              SIGPWR,  SIGPOLL,   SIGSTKFLT, SIGABRT, SIGILL};
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer keeps these for itself
   signals.insert(signals.end(), {SIGSEGV, SIGBUS, SIGFPE});
 #endif
@@ -187,11 +192,11 @@ TEST_F(KeyProbeTest, EverySignalThatEndsTheProgramRestoresTheTerminal) {
     start(KEY_PROBE);
     ASSERT_TRUE(pty().expect("terminal\r\n"));
     pty().send_signal(sig);
-    dies_by(sig);
+    dies_by(sig, "terminal\r\n");  // at the start of a line already: no line end
   }
   start(KEY_PROBE);
   answer("terminal\r\n", "!");  // abort(): a crash
-  dies_by(SIGABRT);
+  dies_by(SIGABRT, "terminal\r\n");
 }
 
 // The probe leads its own session, so its process group is orphaned: a stop
@@ -399,14 +404,95 @@ TEST_F(SolverKeyTest, PasteDuringAPauseEndsItAndReachesTheLine) {
   ends_with(255, report("ILLEGAL CHARACTER", "0008"));
 }
 
+// The cursor is left at the start of a fresh line, so that what the shell
+// says of the end ("Terminated") is not glued to the question.
 TEST_F(SolverKeyTest, SignalsToAWaitingProgramRestoreTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN}) {
-    SCOPED_TRACE(sig);
+  const struct {
+    int line;
+    int sig;
+    std::string_view typed;
+    std::string_view echo;
+  } cases[] = {
+      {__LINE__, SIGTERM, "", ""},
+      {__LINE__, SIGHUP, "12", "12"},
+      {__LINE__, SIGUSR1, "1\x7f", "1\b \b"},
+      {__LINE__, SIGRTMIN, "2\x01", "2^A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
     start(SIMEQ_BINARY);
-    ASSERT_TRUE(pty().expect(kEquations));
+    answer(kEquations, c.typed);
+    ASSERT_TRUE(pty().expect(c.echo));
     in_raw_mode();
-    pty().send_signal(sig);
-    dies_by(sig);
+    pty().send_signal(c.sig);
+    dies_by(c.sig, cat({kEquations, c.echo, "\r\n"}));
+  }
+}
+
+// A run that ends while the terminal still sends a paste (by a signal, or by
+// a fault that a pasted line raises) reads the rest of it and drops it, so
+// that none of it reaches the shell as commands; keys typed behind the paste
+// stay for the shell, and so does everything when the paste never ends.
+TEST_F(SolverKeyTest, RestOfAPasteCutShortNeverReachesTheShell) {
+  const struct {
+    int line;
+    int sig;                        // 0: the paste raises a fault
+    std::string_view pasted_first;  // before the end
+    std::string_view shown_last;    // the screen by then
+    std::vector<std::string> rest;
+    std::string_view typed_after;
+    std::string tail;  // of the screen, before the switch to paste off
+  } cases[] = {
+      {__LINE__,
+       SIGTERM,
+       "2\r1\r",
+       "1\r\n",
+       {"0\r1,1", ",3\r1,-1", ",1\r", std::string(kPasteEnd)},
+       "ab",
+       cat({"1\r\n", kPivot, "\r\n"})},
+      {__LINE__,
+       SIGHUP,
+       "2\r1\r0\r1,",
+       "1,",
+       {"1,3\r", "1,-1,1\r", std::string(kPasteEnd.substr(0, 3)), std::string(kPasteEnd.substr(3))},
+       "ls\r",
+       cat({kRow, "1,\r\n"})},
+      {__LINE__,
+       0,
+       "2\rX\r",
+       "X\r\n",
+       {"1\r0\r", "1,1,3\r", cat({"1,-1,1\r", kPasteEnd})},
+       "ab",
+       cat({"X\r\n", report("ILLEGAL CHARACTER", "0004")})},
+      {__LINE__, SIGTERM, "2\r1", "1", {}, "", cat({kVectors, "1\r\n"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    start(SIMEQ_BINARY);
+    answer(kEquations, cat({kPasteStart, c.pasted_first}));
+    ASSERT_TRUE(pty().expect(c.shown_last)) << pty().screen();
+    if (c.sig != 0) {
+      pty().send_signal(c.sig);
+    } else {
+      ASSERT_TRUE(pty().expect("MAIN  \r\n\r\n")) << pty().screen();
+    }
+    // The rest comes in pieces, as a terminal may send a long paste; the keys
+    // typed after it come with its end, so that they are queued before the
+    // terminal has its own settings back (it would echo them then).
+    for (std::size_t i = 0; i < c.rest.size(); ++i) {
+      std::this_thread::sleep_for(20ms);
+      pty().type(i + 1 < c.rest.size() ? c.rest[i] : cat({c.rest[i], c.typed_after}));
+    }
+    const auto waited = pty().wait_exit();
+    ASSERT_TRUE(waited.has_value()) << pty().screen();
+    if (c.sig != 0) {
+      EXPECT_TRUE(WIFSIGNALED(*waited) && WTERMSIG(*waited) == c.sig) << *waited;
+    } else {
+      EXPECT_TRUE(WIFEXITED(*waited) && WEXITSTATUS(*waited) == 255) << *waited;
+    }
+    EXPECT_TRUE(pty().screen().ends_with(cat({c.tail, kPasteOff}))) << pty().screen();
+    terminal_restored();
+    EXPECT_EQ(pty().unread_input(), c.typed_after);
   }
 }
 
@@ -486,35 +572,82 @@ class JobControlTest : public SolverKeyTest {
 
 // Stopped at a prompt or half-way through a line, the program gives the
 // terminal its own settings while it is stopped (SIGSTOP aside, which no
-// program can see), and after "fg" it is in raw mode again, with the line
-// going on where it was.
+// program can see), and after "fg" it is in raw mode again and shows the
+// question and the line typed so far again on a fresh line, as the screen
+// had them; the line goes on where it was.
 TEST_F(JobControlTest, StoppedAndBroughtBackToTheForeground) {
   const struct {
     int line;
     int sig;
     bool shell_restores;
     std::string_view typed_before;  // of the first row, "1,1,3"
+    std::string_view echo;
+    std::string_view line_so_far;
   } cases[] = {
-      {__LINE__, SIGTSTP, true, ""},      {__LINE__, SIGTSTP, false, ""},
-      {__LINE__, SIGTSTP, false, "1,1"},  {__LINE__, SIGTTIN, false, "1,"},
-      {__LINE__, SIGTTOU, false, "1,1,"}, {__LINE__, SIGSTOP, true, "1,1"},
+      {__LINE__, SIGTSTP, true, "", "", ""},
+      {__LINE__, SIGTSTP, false, "", "", ""},
+      {__LINE__, SIGTSTP, false, "1,1", "1,1", "1,1"},
+      {__LINE__, SIGTTIN, false, "1,", "1,", "1,"},
+      {__LINE__, SIGTTOU, false, "1,1,", "1,1,", "1,1,"},
+      {__LINE__, SIGSTOP, true, "1,1", "1,1", "1,1"},
+      {__LINE__, SIGTSTP, true, "1,7\x7f", "1,7\b \b", "1,"},
+      {__LINE__, SIGTSTP, true,
+       "9\x1b"
+       "1",
+       "9!\r\n1", "1"},  // the question is on the line above
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     start(SIMEQ_BINARY, {.job_control = true, .shell_restores_settings = c.shell_restores});
     small_problem();
     answer(kRow, c.typed_before);
-    ASSERT_TRUE(pty().expect(c.typed_before));
+    ASSERT_TRUE(pty().expect(c.echo));
     pty().send_signal(c.sig);
     ASSERT_EQ(pty().wait_stopped(), c.sig) << pty().screen();
+    std::string stopped = cat({kRow, c.echo});
     if (c.sig != SIGSTOP) {
       ASSERT_TRUE(pty().expect(kPasteOff));
-      EXPECT_TRUE(pty().screen().ends_with(cat({kRow, c.typed_before, kPasteOff})));
+      EXPECT_TRUE(pty().screen().ends_with(cat({kRow, c.echo, kPasteOff})));
       terminal_restored();
+      stopped += kPasteOff;
     }
     pty().foreground();
-    raw_mode_comes_back();
-    solve_small_problem(std::string_view("1,1,3").substr(c.typed_before.size()));
+    const std::string_view question = c.echo.find('!') == std::string_view::npos ? kRow : "";
+    const std::string again = cat({kPasteOn, "\r\n", question, c.line_so_far});
+    ASSERT_TRUE(pty().expect(again)) << pty().screen();
+    in_raw_mode();
+    EXPECT_FALSE(pty().shows_more_within(50ms));
+    EXPECT_TRUE(pty().screen().ends_with(cat({stopped, again}))) << pty().screen();
+    solve_small_problem(std::string_view("1,1,3").substr(c.line_so_far.size()));
+    ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
+  }
+}
+
+// Raw mode comes back only when it has gone: a SIGCONT that no stop came
+// before, or a stop that nobody restored the terminal behind, writes
+// nothing, neither the switch to bracketed paste nor the line again.
+TEST_F(JobControlTest, ContinueWithRawModeInPlaceWritesNothing) {
+  const struct {
+    int line;
+    int sig;
+  } cases[] = {
+      {__LINE__, SIGCONT},
+      {__LINE__, SIGSTOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    start(SIMEQ_BINARY, {.job_control = true, .shell_restores_settings = false});
+    small_problem();
+    answer(kRow, "1,1");
+    ASSERT_TRUE(pty().expect("1,1"));
+    pty().send_signal(c.sig);
+    if (c.sig == SIGSTOP) {
+      ASSERT_EQ(pty().wait_stopped(), SIGSTOP);
+      pty().foreground();
+    }
+    EXPECT_FALSE(pty().shows_more_within(200ms)) << pty().screen_after_expected();
+    in_raw_mode();
+    solve_small_problem(",3");
     ends_with(255, report("INPUT/OUTPUT ERROR", "0003"));
   }
 }

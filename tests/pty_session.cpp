@@ -286,6 +286,22 @@ std::optional<std::uint64_t> PtySession::blocked_signals() const {
   return std::nullopt;
 }
 
+std::string PtySession::unread_input() {
+  // Out of line mode every key queued is there to read, a line end or not.
+  const termios own = settings();
+  termios any_key = own;
+  any_key.c_lflag &= ~tcflag_t(ICANON | ECHO);
+  any_key.c_cc[VMIN] = 0;
+  any_key.c_cc[VTIME] = 0;
+  ::tcsetattr(slave_, TCSANOW, &any_key);
+  std::string keys;
+  char buf[256];
+  for (ssize_t n; (n = ::read(slave_, buf, sizeof buf)) > 0;)
+    keys.append(buf, static_cast<std::size_t>(n));
+  ::tcsetattr(slave_, TCSANOW, &own);
+  return keys;
+}
+
 termios PtySession::settings() const {
   termios t{};
   ::tcgetattr(slave_, &t);

@@ -73,6 +73,10 @@ class PtySession {
   // "bg": the shell continues the program and keeps the terminal.
   void background();
 
+  // The keys typed that nobody has read, taken from the terminal: what the
+  // shell would read next once the program has ended.
+  std::string unread_input();
+
   // The signals the program holds blocked, bit n - 1 for signal n; none
   // when that cannot be read.
   std::optional<std::uint64_t> blocked_signals() const;

@@ -19,6 +19,11 @@ constexpr int kStandardError = 2;
 // the run silently), and no byte is translated on its way.
 void prepare_standard_streams();
 
+// Opens the file `name` for reading as the run's input, when it names a
+// regular file; otherwise -1, and nothing is left open. The file is never a
+// controlling terminal and is not inherited by other programs.
+int open_input_file(const char* name);
+
 // The console for this run: terminal mode when `in_fd` is a terminal (a Unix
 // terminal, or a Windows console) that takes raw mode, stream mode otherwise.
 std::unique_ptr<Console> make_console(int in_fd, int out_fd);

@@ -1,6 +1,7 @@
 #include "runtime/terminal_console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,56 @@
 #include "runtime/caret_form.h"
 
 namespace simeq {
+
+namespace {
+
+constexpr std::size_t kTabWidth = 8;
+
+// Whether `a` and `b` are the same terminal device.
+bool same_terminal(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::isatty(a) && ::isatty(b) && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 &&
+         sa.st_rdev == sb.st_rdev;
+}
+
+}  // namespace
+
+void ScreenLine::put(unsigned char c) {
+  switch (c) {
+    case key::kLineFeed:
+      std::fill(cells_.begin(), cells_.begin() + length_, ' ');
+      length_ = 0;
+      return;
+    case key::kEnter:
+      column_ = 0;
+      return;
+    case key::kBackspace:
+      if (column_ > 0) --column_;
+      return;
+    case key::kTab:
+      column_ = std::min((column_ / kTabWidth + 1) * kTabWidth, kColumns);
+      return;
+    default:
+      break;
+  }
+  if (c < ' ' || c == key::kDelete || column_ == kColumns) return;
+  cells_[column_++] = c;
+  length_ = std::max(length_, column_);
+}
+
+std::size_t ScreenLine::shown_end() const {
+  std::size_t end = length_;
+  while (end > 0 && cells_[end - 1] == ' ') --end;
+  return end;
+}
+
+std::string ScreenLine::redrawn() const {
+  const std::size_t end = std::max(column_, shown_end());
+  std::string text(cells_.begin(), cells_.begin() + end);
+  text.append(end - column_, static_cast<char>(key::kBackspace));
+  return text;
+}
 
 int FdByteSource::next_byte(int wait_ms) {
   if (pos_ < len_) return buf_[pos_++];
@@ -39,6 +90,7 @@ int FdByteSource::next_byte(int wait_ms) {
     if (n <= 0) break;  // 0 bytes, or EIO after a hang-up
     pos_ = 0;
     len_ = static_cast<std::size_t>(n);
+    if (after_read_) after_read_(buf_.data(), len_);
     return buf_[pos_++];
   }
   at_end_ = true;
@@ -46,10 +98,14 @@ int FdByteSource::next_byte(int wait_ms) {
 }
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd, int escape_wait_ms)
-    : bytes_(in_fd, [this] { raw_.resume(); }),
+    : out_fd_(out_fd),
+      tracks_line_(same_terminal(in_fd, out_fd)),
+      bytes_(
+          in_fd, [this] { before_wait(); },
+          [this](const unsigned char* bytes, std::size_t count) { raw_.note_input(bytes, count); }),
       decoder_(bytes_, escape_wait_ms),
       out_(
-          out_fd, [this] { raw_.leave(); }, [this] { raw_.resume(); }) {}
+          out_fd, [this] { raw_.leave(); }, [this] { before_write(); }) {}
 
 std::unique_ptr<TerminalConsole> TerminalConsole::open(int in_fd, int out_fd, int escape_wait_ms) {
   std::unique_ptr<TerminalConsole> con(new TerminalConsole(in_fd, out_fd, escape_wait_ms));
@@ -63,6 +119,38 @@ TerminalConsole::~TerminalConsole() {
 
 void TerminalConsole::flush() {
   out_.flush();
+}
+
+void TerminalConsole::write_text(std::string_view text) {
+  out_.put(text);
+  if (!tracks_line_) return;
+  for (char c : text) line_.put(static_cast<unsigned char>(c));
+}
+
+void TerminalConsole::before_wait() {
+  raw_.resume();
+  if (raw_.take_return()) show_line_again();
+}
+
+void TerminalConsole::before_write() {
+  raw_.resume();
+  if (raw_.take_return()) show_line_again();
+  // What is written now is the last output before the next write: the line
+  // of the screen once it is out.
+  if (!tracks_line_) return;
+  shown_ = line_;
+  raw_.set_mid_line(!shown_.empty());
+}
+
+void TerminalConsole::show_line_again() {
+  if (!tracks_line_ || shown_.empty()) return;
+  // Straight out, ahead of what the buffer holds: that comes after the line
+  // on the screen.
+  const std::string text = "\r\n" + shown_.redrawn();
+  if (const int err = write_all(out_fd_, text.data(), text.size())) {
+    raw_.leave();
+    exit_unwritable(err);
+  }
 }
 
 std::optional<unsigned char> TerminalConsole::read_key_now() {

@@ -36,6 +36,42 @@ termios settings_of(int fd) {
 
 using test_support::same_settings;
 
+// The line the cursor is on, kept from the output so that it can be shown
+// again after a stop: the bytes that show it again from column 0.
+TEST(ScreenLineTest, ShownAgainAsTheScreenHasIt) {
+  const std::string long_line(ScreenLine::kColumns + 20, 'a');
+  const struct {
+    int line;
+    std::string written;
+    std::string redrawn;
+  } cases[] = {
+      {__LINE__, "", ""},
+      {__LINE__, "TYPE IN THE NUMBER OF EQUATIONS ", "TYPE IN THE NUMBER OF EQUATIONS "},
+      {__LINE__, "1,1,3\r\n     1.0000000\r\nQ? 2", "Q? 2"},
+      {__LINE__, "Q? 12\b \b", "Q? 1"},            // a rub-out
+      {__LINE__, "Q? 1^C\b\b  \b\b", "Q? 1"},      // of a caret form
+      {__LINE__, "Q? 1\b\b\b\b", "Q? 1\b\b\b\b"},  // the cursor inside
+      {__LINE__, "Q? 12\rX", "X? 12\b\b\b\b"},     // written over
+      {__LINE__, "Q? 99!\r\n", ""},                // nothing left on it
+      {__LINE__, "Q? 1\n", std::string(4, ' ')},   // down, same column
+      {__LINE__, "Q? 1\n2", "    2"},
+      {__LINE__, "A\tB", "A       B"},  // Tab to column 8
+      {__LINE__,
+       std::string("A\x07\x1b\x7f\x01"
+                   "B"),
+       "AB"},                      // no column
+      {__LINE__, "\b\bAB", "AB"},  // not left of column 0
+      {__LINE__, long_line, long_line.substr(0, ScreenLine::kColumns)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScreenLine line;
+    for (char ch : c.written) line.put(static_cast<unsigned char>(ch));
+    EXPECT_EQ(line.redrawn(), c.redrawn);
+    EXPECT_EQ(line.empty(), c.redrawn.empty());
+  }
+}
+
 // A pseudo-terminal: the program's side is `slave`, the test types into and
 // reads the screen from `master`. Its settings start a little unusual, so that
 // a restore to some default would show.

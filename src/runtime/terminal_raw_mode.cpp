@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 
 namespace simeq {
 
@@ -48,7 +50,26 @@ volatile std::sig_atomic_t active = 0;
 // since. Lock-free atomics are async-signal-safe.
 std::atomic<unsigned> applied{0};
 std::atomic<unsigned> applications{0};
+// Raw mode put back after a stop, counted: the console then shows its line
+// again.
+std::atomic<unsigned> returns{0};
 static_assert(std::atomic<unsigned>::is_always_lock_free);
+// The cursor stands behind something on its line.
+volatile std::sig_atomic_t mid_line = 0;
+// The input read so far is inside a paste: 0 when not, else 1 and how much
+// of the end marker has come.
+volatile std::sig_atomic_t paste_state = 0;
+
+// What the terminal puts around pasted text. The Escape is at the start
+// only, so a byte that breaks a match starts a new one only if it is an
+// Escape.
+constexpr std::string_view kPasteStartMarker = "\x1b[200~";
+constexpr std::string_view kPasteEndMarker = "\x1b[201~";
+
+std::size_t next_match(std::string_view marker, std::size_t matched, unsigned char b) {
+  if (b == static_cast<unsigned char>(marker[matched])) return matched + 1;
+  return b == static_cast<unsigned char>(marker[0]) ? 1 : 0;
+}
 
 bool installed[NSIG] = {};
 struct sigaction previous[NSIG] = {};
@@ -80,6 +101,39 @@ void write_switch(const char* text) {
   }
 }
 
+long milliseconds_since(const timespec& start) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+}
+
+// Reads the rest of a paste that the run cuts short and drops it, up to its
+// end marker, while the terminal still sends it. Async-signal-safe: poll,
+// read and clock_gettime only.
+void drop_rest_of_paste() {
+  if (paste_state == 0) return;
+  std::size_t matched = static_cast<std::size_t>(paste_state - 1);
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  while (matched < kPasteEndMarker.size()) {
+    const long left = kPasteRestMaxMs - milliseconds_since(start);
+    if (left <= 0) break;
+    pollfd p{saved_fd, POLLIN, 0};
+    const int ready =
+        ::poll(&p, 1, static_cast<int>(left < kPasteRestSilenceMs ? left : kPasteRestSilenceMs));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (p.revents & POLLIN) == 0) break;
+    // The marker cannot end sooner than this, so nothing behind it is read:
+    // keys typed after the paste stay for the shell.
+    unsigned char bytes[kPasteEndMarker.size()];
+    const ssize_t n = ::read(saved_fd, bytes, kPasteEndMarker.size() - matched);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) matched = next_match(kPasteEndMarker, matched, bytes[i]);
+  }
+  paste_state = 0;
+}
+
 // Async-signal-safe: write and tcsetattr only. TCSANOW: output already
 // written has been through the line discipline, so nothing needs draining,
 // and a terminal whose reader has stopped cannot hang the way out; keys typed
@@ -109,8 +163,35 @@ bool apply_raw_mode() {
   return true;
 }
 
+// The end of the run, by any way out but a stop: the cursor at the start of
+// a line, the rest of a paste gone, the settings back. Async-signal-safe.
+void end_terminal_mode() {
+  if (!applied) return;
+  if (mid_line) write_switch("\r\n");
+  mid_line = 0;
+  drop_rest_of_paste();
+  put_back_settings();
+}
+
 bool in_foreground() {
   return ::tcgetpgrp(saved_fd) == ::getpgrp();
+}
+
+// Whether the terminal still has the settings of raw mode: after a SIGCONT
+// that followed no stop, or a stop that nobody restored behind, nothing has
+// to come back. Async-signal-safe.
+bool raw_mode_in_place() {
+  termios now{};
+  if (::tcgetattr(saved_fd, &now) != 0) return false;
+  const auto cleared = [](tcflag_t now_flags, tcflag_t raw_flags, tcflag_t mask) {
+    return (now_flags & mask) == (raw_flags & mask);
+  };
+  constexpr tcflag_t kInputFlags = IXON | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP;
+  constexpr tcflag_t kLocalFlags = ICANON | ECHO | ISIG | IEXTEN;
+  return cleared(now.c_iflag, raw_mode.c_iflag, kInputFlags) &&
+         cleared(now.c_oflag, raw_mode.c_oflag, OPOST) &&
+         cleared(now.c_lflag, raw_mode.c_lflag, kLocalFlags) &&
+         now.c_cc[VMIN] == raw_mode.c_cc[VMIN] && now.c_cc[VTIME] == raw_mode.c_cc[VTIME];
 }
 
 // Raw mode back after a stop, but only from the foreground: a background
@@ -129,7 +210,7 @@ sigset_t job_control_signals() {
 }
 
 void restore_then_die(int sig) {
-  put_back_settings();
+  end_terminal_mode();
   // SA_RESETHAND has put the default action back and SA_NODEFER leaves the
   // signal unblocked: this ends the program as the signal would have.
   std::raise(sig);
@@ -164,12 +245,13 @@ void restore_then_stop(int sig) {
 }
 
 // After any stop, SIGSTOP included, which no handler sees: while the program
-// was stopped the shell may have put its own settings on the terminal.
+// was stopped the shell may have put its own settings on the terminal. Raw
+// mode (and bracketed paste with it) is put back only when it is gone.
 void reapply_after_stop(int) {
   const int saved_errno = errno;
   if (active) {
     if (in_foreground()) {
-      apply_raw_mode();
+      if ((!applied || !raw_mode_in_place()) && apply_raw_mode()) ++returns;
     } else {
       applied = 0;  // the next key read puts raw mode back, once in the foreground
     }
@@ -181,7 +263,7 @@ void restore_at_exit() {
   const sigset_t block = job_control_signals();
   sigset_t old;
   ::sigprocmask(SIG_BLOCK, &block, &old);
-  put_back_settings();
+  end_terminal_mode();
   active = 0;
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -269,6 +351,11 @@ bool RawMode::enter(int fd) {
   saved_fd = fd;
   saved_settings = original;
   raw_mode = raw_settings(original);
+  mid_line = 0;
+  paste_state = 0;
+  in_paste_ = false;
+  marker_matched_ = 0;
+  returns_seen_ = returns;
   // Every way out is covered before the terminal is changed.
   install_handlers();
   active = 1;
@@ -299,8 +386,37 @@ void RawMode::leave() {
 void RawMode::resume() {
   if (!entered_) return;
   while (active && !applied) {
-    if (apply_raw_mode() || errno != EINTR) return;
+    if (apply_raw_mode()) {
+      ++returns;
+      return;
+    }
+    if (errno != EINTR) return;
   }
+}
+
+bool RawMode::take_return() {
+  const unsigned now = returns;
+  const bool back = now != returns_seen_;
+  returns_seen_ = now;
+  return back;
+}
+
+void RawMode::set_mid_line(bool on) {
+  mid_line = on ? 1 : 0;
+}
+
+void RawMode::note_input(const unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view marker = in_paste_ ? kPasteEndMarker : kPasteStartMarker;
+    marker_matched_ = next_match(marker, marker_matched_, bytes[i]);
+    if (marker_matched_ == marker.size()) {
+      in_paste_ = !in_paste_;
+      marker_matched_ = 0;
+    }
+  }
+  // One store, so that a signal sees the state before these bytes or after
+  // them, never half-way.
+  paste_state = in_paste_ ? static_cast<std::sig_atomic_t>(1 + marker_matched_) : 0;
 }
 
 }  // namespace simeq

@@ -16,7 +16,7 @@ namespace {
 constexpr int kUsageExitStatus = 2;
 
 constexpr std::string_view kUsage =
-    "Usage: simeq [--debug | NAME.?]\n"
+    "Usage: simeq [--debug | NAME.? | [--] FILE]\n"
     "\n"
     "Solves simultaneous linear equations with one or more right-hand sides in\n"
     "eight-digit decimal arithmetic. It asks for the number of equations, the number\n"
@@ -29,8 +29,11 @@ constexpr std::string_view kUsage =
     "Options:\n"
     "  -d, --debug    add the place of the failing operation to the error report\n"
     "  NAME.?         the same, the older way: a first argument whose extension\n"
-    "                 begins with '?' or is '*' (quote it from the shell); any\n"
-    "                 other NAME is accepted and ignored\n"
+    "                 begins with '?' or is '*' (quote it from the shell)\n"
+    "  FILE           read the input from FILE, as 'simeq < FILE' does, when it is\n"
+    "                 a regular file; any other name (and '-') is accepted and\n"
+    "                 ignored, and the input is standard input\n"
+    "  --             end of the options: the argument after it is a name\n"
     "  -h, --help     show this text and exit\n"
     "  -V, --version  show the version and exit\n"
     "\n"
@@ -65,21 +68,33 @@ int refuse(std::string_view what, std::string_view argument) {
 int main(int argc, char** argv) {
   simeq::prepare_standard_streams();
 
-  // At most one argument: an option, or a name ("-" alone is a name).
-  const std::string_view argument = argc > 1 ? argv[1] : "";
-  const bool option = argument.size() > 1 && argument[0] == '-';
-  const bool debug_option = argument == "--debug" || argument == "-d";
-  const bool help = argument == "--help" || argument == "-h";
-  const bool version = argument == "--version" || argument == "-V";
+  // At most one argument, an option or a name ("-" alone is a name), after
+  // a "--" that ends the options.
+  const int first = argc > 1 && std::string_view(argv[1]) == "--" ? 2 : 1;
+  const bool has_argument = argc > first;
+  const std::string_view argument = has_argument ? argv[first] : "";
+  const bool option = first == 1 && argument.size() > 1 && argument[0] == '-';
+  const bool debug_option = option && (argument == "--debug" || argument == "-d");
+  const bool help = option && (argument == "--help" || argument == "-h");
+  const bool version = option && (argument == "--version" || argument == "-V");
   if (option && !debug_option && !help && !version) return refuse("unknown option", argument);
-  if (argc > 2) return refuse("unexpected argument", argv[2]);
+  if (argc > first + 1) return refuse("unexpected argument", argv[first + 1]);
   if (help) return print(kUsage);
   if (version) return print(kVersion);
 
-  // Terminal mode when standard input is a terminal, stream mode otherwise.
+  const bool name = has_argument && !option;
+  const bool debug_name = name && simeq::debugging_requested(argument);
+  // A name that is a regular file is the input, as if redirected; "-" is
+  // standard input itself, and any other name is accepted and ignored.
+  int input = simeq::kStandardInput;
+  if (name && !debug_name && argument != "-") {
+    if (const int file = simeq::open_input_file(argv[first]); file >= 0) input = file;
+  }
+
+  // Terminal mode when the input is a terminal, stream mode otherwise.
   const std::unique_ptr<simeq::Console> console =
-      simeq::make_console(simeq::kStandardInput, simeq::kStandardOutput);
+      simeq::make_console(input, simeq::kStandardOutput);
   simeq::RunContext ctx(*console);
-  ctx.debugging = debug_option || (argc > 1 && !option && simeq::debugging_requested(argument));
+  ctx.debugging = debug_option || debug_name;
   return simeq::run_program(ctx, simeq::MAIN);
 }
