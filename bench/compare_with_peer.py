@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times whole piped runs of simeq beside two double-precision peers.
 
-    python3 bench/compare_with_peer.py [--simeq PATH] [--runs N]
+    python3 bench/compare_with_peer.py [--simeq PATH]... [--runs N]
 
 The peers in bench/peers/ run the same dialogue (prompts, row echo, report)
 and the same elimination in binary double precision, as a user could write
@@ -10,10 +10,11 @@ peer.c with fgets, strtod and printf (built with cc -O2). They are built into
 a temporary folder. Two workloads are written, 100 problems of 50 equations
 and 1000 problems of 5, one right-hand side each, diagonally dominant (no
 pivot is small), rows in lines of at most ten values. For each workload the
-three programs read the same file, alternating, N times each (default 11),
+programs read the same file, alternating, N times each (default 11),
 each writing its standard output to a file (a program that writes one record
-per call would be flattered by /dev/null). The script prints the median wall
-times and simeq's time as a ratio of each peer's. simeq ends every run with
+per call would be flattered by /dev/null). --simeq may be given more than
+once, to time several builds in the same run. The script prints the median
+wall times and each program's as a ratio of each peer's. simeq ends every run with
 the fault report of its end of input (exit status 255), the peers with 0; a
 run that does not show one report per problem stops the script.
 """
@@ -61,13 +62,15 @@ def main(argv):
     repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     peers_source = os.path.join(repo, "bench", "peers")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--simeq", default=os.path.join(repo, "build", "release", "simeq"),
-                        help="the simeq program (default: the release build)")
+    parser.add_argument("--simeq", action="append",
+                        help="a simeq program, once or more (default: the release build)")
     parser.add_argument("--runs", type=int, default=11, help="runs of each program per workload")
     args = parser.parse_args(argv)
 
-    if not os.access(args.simeq, os.X_OK):
-        sys.exit(f"no simeq at {args.simeq}; build the release preset or pass --simeq PATH")
+    simeqs = args.simeq or [os.path.join(repo, "build", "release", "simeq")]
+    for simeq in simeqs:
+        if not os.access(simeq, os.X_OK):
+            sys.exit(f"no simeq at {simeq}; build the release preset or pass --simeq PATH")
     for tool in ("gfortran", "cc"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is needed to build the peers")
@@ -79,11 +82,12 @@ def main(argv):
                        check=True, cwd=work)
         subprocess.run(["cc", "-O2", "-o", c, os.path.join(peers_source, "peer.c"), "-lm"],
                        check=True, cwd=work)
-        programs = [("simeq", [args.simeq], 255), ("Fortran", [fortran], 0), ("C", [c], 0)]
+        programs = [(simeq, [simeq], 255) for simeq in simeqs]
+        programs += [("Fortran peer", [fortran], 0), ("C peer", [c], 0)]
         output = os.path.join(work, "screen")
 
-        print(f"{'workload':>10} {'simeq s':>9} {'Fortran s':>10} {'C s':>9}"
-              f" {'/Fortran':>9} {'/C':>7}")
+        print("| workload | program | median | / Fortran | / C |")
+        print("|---|---|---|---|---|")
         for seed, (problems, n, m) in enumerate(WORKLOADS, 1):
             path = os.path.join(work, f"w{problems}x{n}.in")
             with open(path, "wb") as out:
@@ -99,8 +103,11 @@ def main(argv):
                     if reports != problems:
                         sys.exit(f"{name} wrote {reports} reports for {problems} problems")
                     times[name].append(t)
-            s, f, p = (statistics.median(times[name]) for name, _, _ in programs)
-            print(f"{problems:>5} x {n:<2} {s:9.4f} {f:10.4f} {p:9.4f} {s / f:9.3f} {s / p:7.3f}")
+            median = {name: statistics.median(t) for name, t in times.items()}
+            for name, _, _ in programs:
+                print(f"| {problems} x {n} | {name} | {median[name] * 1000:.1f} ms"
+                      f" | {median[name] / median['Fortran peer']:.3f}"
+                      f" | {median[name] / median['C peer']:.3f} |")
 
 
 if __name__ == "__main__":
