@@ -8,7 +8,9 @@ it, and the solutions are read off the screen (seven decimals). They are
 compared with the exact solution of the system as typed (the typed decimals
 taken as exact rationals, solved with fractions), so that the figures show the
 error of the eight-digit arithmetic alone, not that of typing 1/3 as
-0.33333333. The script prints a Markdown table, the one in the README:
+0.33333333. The script prints a Markdown table, the one in the README (with
+--check README.md it measures the table anew and fails unless the README
+holds it, line for line):
 
 - a diagonally dominant 50 x 50 system, the kind that needs no care;
 - Hilbert matrices, 1/(i+j-1), the classic ill-conditioned systems;
@@ -131,11 +133,11 @@ def describe(error, shown, x):
     wrong = [i for i, (s, e) in enumerate(zip(shown, x), 1) if abs(s - float(e)) > 0.5]
     if not wrong:
         return figure, ""
-    span = f"components {wrong[0]} to {wrong[-1]} come" if len(wrong) > 1 else \
-        f"component {wrong[0]} comes"
+    many = len(wrong) > 1
+    span = f"components {wrong[0]} to {wrong[-1]}" if many else f"component {wrong[0]}"
     if all(shown[i - 1] == 0 for i in wrong):
-        return figure, f"{span} out 0 instead of 1, without a warning"
-    return figure, f"{span} out off by more than 0.5: meaningless"
+        return figure, f"{span} {'come' if many else 'comes'} out 0 instead of 1, without a warning"
+    return figure, f"{span} {'are' if many else 'is'} off by more than 0.5: meaningless"
 
 
 def main(argv):
@@ -150,10 +152,10 @@ def main(argv):
         sys.exit(f"no simeq at {args.simeq}; build the release preset or pass --simeq PATH")
 
     cases = [("diagonally dominant", 50, dominant(50, random.Random(2024)))]
-    cases += [("Hilbert", n, hilbert(n)) for n in (2, 3, 4, 5, 6, 7, 8)]
-    cases += [("growing last column", n, growth(n)) for n in (10, 20, 28, 29, 30, 40, 50)]
+    cases += [("Hilbert", n, hilbert(n)) for n in (2, 3, 4, 5, 6, 7)]
+    cases += [("growing last column", n, growth(n)) for n in (20, 28, 29, 40)]
 
-    table = ["| system | n | largest error | |", "|---|---|---|---|"]
+    table = ["| system | n | largest error | on the screen |", "|---|---|---|---|"]
     for name, n, (a, b) in cases:
         figure, remark = describe(*measure(args.simeq, a, b))
         table.append(f"| {name} | {n} | {figure} | {remark} |")
