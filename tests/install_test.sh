@@ -106,8 +106,9 @@ check_package_deb() {
   run_example "$work/root/usr/bin/simeq"
 }
 
-# Debian's own checks of a package, the pedantic ones included: no error and
-# no warning. The hardening they look for comes with a release build.
+# Debian's own checks of a package, the pedantic ones included: no error, no
+# warning, and not even the notes on missing hardening (BIND_NOW, fortified
+# functions), which a release build's flags answer.
 check_package_lintian() {
   need cpack dpkg-deb lintian
   grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
@@ -118,7 +119,7 @@ check_package_lintian() {
   status=$?
   cat "$work/tags"
   [ "$status" = 0 ] || { cat "$work/lintian.err"; fail "lintian exit status $status"; }
-  grep -q '^[EW]: ' "$work/tags" && fail "lintian has errors or warnings"
+  grep -q '^[A-Z]: ' "$work/tags" && fail "lintian has something to say"
 }
 
 check_package_tgz() {
