@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
-"""Times whole piped runs of simeq beside the double-precision Fortran peer.
+"""Times whole piped runs of simeq beside two double-precision peers.
 
-    python3 bench/compare_with_peer.py [--peer DIR] [--simeq PATH] [--runs N]
+    python3 bench/compare_with_peer.py [--simeq PATH]... [--runs N]
 
-The peer (gjpeer.f90 and gen_workload.py) is taken from DIR, by default
-../shared/peer next to the repository. It is built with gfortran -O2 into a
-temporary folder. Two workloads are written by gen_workload.py: 100 problems
-of 50 equations and 1000 problems of 5, one right-hand side each. For each,
-the two programs read the same file with standard output to /dev/null,
-alternating, N times each (default 11); the script prints the median wall
-times and their ratio. simeq ends every run with the fault report of its
-end of input (exit status 255), the peer with status 0.
+The peers in bench/peers/ run the same dialogue (prompts, row echo, report)
+and the same elimination in binary double precision, as a user could write
+them instead: peer.f90 with list-directed input (built with gfortran -O2) and
+peer.c with fgets, strtod and printf (built with cc -O2). They are built into
+a temporary folder. Two workloads are written, 100 problems of 50 equations
+and 1000 problems of 5, one right-hand side each, diagonally dominant (no
+pivot is small), rows in lines of at most ten values. For each workload the
+programs read the same file, alternating, N times each (default 11),
+each writing its standard output to a file (a program that writes one record
+per call would be flattered by /dev/null). --simeq may be given more than
+once, to time several builds in the same run. The script prints the median
+wall times and each program's as a ratio of each peer's. simeq ends every run with
+the fault report of its end of input (exit status 255), the peers with 0; a
+run that does not show one report per problem stops the script.
 """
 
 import argparse
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -22,11 +29,29 @@ import sys
 import tempfile
 import time
 
-WORKLOADS = [(100, 50, 1, 1), (1000, 5, 1, 2)]  # problems, N, M, seed
+WORKLOADS = [(100, 50, 1), (1000, 5, 1)]  # problems, N, M
 
 
-def wall_time(command, input_path):
-    with open(input_path, "rb") as stdin, open(os.devnull, "wb") as stdout:
+def workload(problems, n, m, seed):
+    """The keys of PROBLEMS problems, each of N equations and M right-hand
+    sides: eight-digit values, below 1 in size off the diagonal and 60 to 100
+    on it."""
+    rng = random.Random(seed)
+    lines = []
+    for _ in range(problems):
+        lines += [str(n), str(m), "0"]
+        for i in range(n):
+            row = []
+            for j in range(n + m):
+                u = rng.randint(60_000_000, 99_999_999) * 100 if i == j else \
+                    rng.randint(-99_999_999, 99_999_999)
+                row.append(("-" if u < 0 else "") + f"{abs(u) // 10**8}.{abs(u) % 10**8:08d}")
+            lines += [",".join(row[k:k + 10]) for k in range(0, len(row), 10)]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def wall_time(command, input_path, output_path):
+    with open(input_path, "rb") as stdin, open(output_path, "wb") as stdout:
         start = time.perf_counter()
         result = subprocess.run(command, stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
@@ -35,46 +60,54 @@ def wall_time(command, input_path):
 
 def main(argv):
     repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    peers_source = os.path.join(repo, "bench", "peers")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--peer", default=os.path.join(repo, "..", "shared", "peer"),
-                        help="folder with gjpeer.f90 and gen_workload.py")
-    parser.add_argument("--simeq", default=os.path.join(repo, "build", "release", "simeq"),
-                        help="the simeq program (default: the release build)")
+    parser.add_argument("--simeq", action="append",
+                        help="a simeq program, once or more (default: the release build)")
     parser.add_argument("--runs", type=int, default=11, help="runs of each program per workload")
     args = parser.parse_args(argv)
 
-    peer = os.path.abspath(args.peer)
-    for name in ("gjpeer.f90", "gen_workload.py"):
-        if not os.path.isfile(os.path.join(peer, name)):
-            sys.exit(f"no {name} in {peer}; pass --peer DIR")
-    if not os.access(args.simeq, os.X_OK):
-        sys.exit(f"no simeq at {args.simeq}; build the release preset or pass --simeq PATH")
-    if shutil.which("gfortran") is None:
-        sys.exit("gfortran is needed to build the peer")
+    simeqs = args.simeq or [os.path.join(repo, "build", "release", "simeq")]
+    for simeq in simeqs:
+        if not os.access(simeq, os.X_OK):
+            sys.exit(f"no simeq at {simeq}; build the release preset or pass --simeq PATH")
+    for tool in ("gfortran", "cc"):
+        if shutil.which(tool) is None:
+            sys.exit(f"{tool} is needed to build the peers")
 
     with tempfile.TemporaryDirectory() as work:
-        gjpeer = os.path.join(work, "gjpeer")
-        subprocess.run(["gfortran", "-O2", "-o", gjpeer, os.path.join(peer, "gjpeer.f90")],
+        fortran = os.path.join(work, "peer_fortran")
+        c = os.path.join(work, "peer_c")
+        subprocess.run(["gfortran", "-O2", "-o", fortran, os.path.join(peers_source, "peer.f90")],
                        check=True, cwd=work)
-        print(f"{'workload':>10} {'simeq s':>9} {'peer s':>9} {'ratio':>7}")
-        for problems, n, m, seed in WORKLOADS:
+        subprocess.run(["cc", "-O2", "-o", c, os.path.join(peers_source, "peer.c"), "-lm"],
+                       check=True, cwd=work)
+        programs = [(simeq, [simeq], 255) for simeq in simeqs]
+        programs += [("Fortran peer", [fortran], 0), ("C peer", [c], 0)]
+        output = os.path.join(work, "screen")
+
+        print("| workload | program | median | / Fortran | / C |")
+        print("|---|---|---|---|---|")
+        for seed, (problems, n, m) in enumerate(WORKLOADS, 1):
             path = os.path.join(work, f"w{problems}x{n}.in")
             with open(path, "wb") as out:
-                subprocess.run([sys.executable, os.path.join(peer, "gen_workload.py"),
-                                str(problems), str(n), str(m), str(seed)], stdout=out, check=True)
-            simeq_times, peer_times = [], []
+                out.write(workload(problems, n, m, seed))
+            times = {name: [] for name, _, _ in programs}
             for _ in range(args.runs):
-                t, status = wall_time([args.simeq], path)
-                if status != 255:
-                    sys.exit(f"simeq ended with status {status}, not 255")
-                simeq_times.append(t)
-                t, status = wall_time([gjpeer], path)
-                if status != 0:
-                    sys.exit(f"the peer ended with status {status}")
-                peer_times.append(t)
-            s = statistics.median(simeq_times)
-            p = statistics.median(peer_times)
-            print(f"{problems:>5} x {n:<2} {s:9.4f} {p:9.4f} {s / p:7.3f}")
+                for name, command, expected in programs:
+                    t, status = wall_time(command, path, output)
+                    if status != expected:
+                        sys.exit(f"{name} ended with status {status}, not {expected}")
+                    with open(output, "rb") as screen:
+                        reports = screen.read().count(b"0DETER")
+                    if reports != problems:
+                        sys.exit(f"{name} wrote {reports} reports for {problems} problems")
+                    times[name].append(t)
+            median = {name: statistics.median(t) for name, t in times.items()}
+            for name, _, _ in programs:
+                print(f"| {problems} x {n} | {name} | {median[name] * 1000:.1f} ms"
+                      f" | {median[name] / median['Fortran peer']:.3f}"
+                      f" | {median[name] / median['C peer']:.3f} |")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks of what a user installs: the install tree, the Debian package and the
-# tarball, and the man page. A check whose tool is missing says so and is
-# skipped (exit status 77).
+# Checks of what a user installs: the install tree, the Debian package (also
+# through lintian) and the tarball, and the man page. A check whose tool is
+# missing says so and is skipped (exit status 77).
 #
 # Usage: install_test.sh CHECK BUILD_DIR SOURCE_DIR TRANSCRIPT_RUNNER VERSION
 set -uo pipefail
@@ -41,15 +41,30 @@ tree_of() {
 }
 
 expected_tree() {
-  printf '%s\n' bin/simeq "share/doc/simeq/README.md" share/man/man1/simeq.1
+  printf '%s\n' bin/simeq share/doc/simeq/README share/doc/simeq/changelog.gz \
+    share/doc/simeq/copyright share/man/man1/simeq.1.gz
+}
+
+# The documents beside the program under a prefix: the README written for the
+# installed program, the licence, the man page and a changelog of this version.
+check_documents() {
+  doc=$1/share/doc/simeq
+  cmp -s "$doc/README" "$build/README" || fail "the installed README is not the build's"
+  grep -n 'build/\|cmake\|@' "$doc/README" && fail "the installed README speaks of the build"
+  grep -q "^simeq $version\$" "$doc/README" || fail "the installed README names no version $version"
+  cmp -s "$doc/copyright" "$source/LICENSE" || fail "copyright is not LICENSE"
+  gzip -dc "$1/share/man/man1/simeq.1.gz" | cmp -s - "$build/simeq.1" ||
+    fail "simeq.1.gz is not the man page"
+  [ "$(gzip -dc "$doc/changelog.gz" | head -1)" = "simeq ($version) unstable; urgency=medium" ] ||
+    fail "changelog: $(gzip -dc "$doc/changelog.gz" | head -1)"
 }
 
 check_install_tree() {
   cmake --install "$build" --prefix "$work/prefix" >"$work/log" || { cat "$work/log"; exit 1; }
   [ "$(tree_of "$work/prefix")" = "$(expected_tree)" ] ||
     fail "installed tree: $(tree_of "$work/prefix" | tr '\n' ' ')"
-  cmp -s "$work/prefix/share/doc/simeq/README.md" "$source/README.md" || fail "README differs"
-  grep -q "^\.TH SIMEQ 1 .*\"simeq $version\"" "$work/prefix/share/man/man1/simeq.1" ||
+  check_documents "$work/prefix"
+  gzip -dc "$work/prefix/share/man/man1/simeq.1.gz" | grep -q "^\.TH SIMEQ 1 .*\"simeq $version\"" ||
     fail "man page without the version $version"
   run_example "$work/prefix/bin/simeq"
 }
@@ -67,19 +82,44 @@ check_package_deb() {
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
     fail "Architecture: $(field Architecture)"
-  # Depends is computed from the binary: the C and C++ runtime at least.
-  for library in libc6 libstdc++6; do
-    field Depends | grep -q "\b$library\b" || fail "Depends without $library: $(field Depends)"
+  # Depends is computed from the binary: the C library always, and the C++
+  # runtime and libgcc exactly when the program needs them (a static link
+  # needs neither).
+  dpkg-deb -x "$deb" "$work/root"
+  needed=$(readelf -d "$work/root/usr/bin/simeq" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  field Depends | grep -q '\blibc6\b' || fail "Depends without libc6: $(field Depends)"
+  for pair in libstdc++.so.6:libstdc++6 libgcc_s.so.1:libgcc-s1; do
+    library=${pair%%:*} package=${pair#*:}
+    in_binary=no in_depends=no
+    grep -qxF "$library" <<<"$needed" && in_binary=yes
+    field Depends | grep -qF "$package" && in_depends=yes
+    [ "$in_binary" = "$in_depends" ] ||
+      fail "needs $library: $in_binary, but Depends: $(field Depends)"
   done
   description=$(field Description)
   [ "$(printf '%s\n' "$description" | wc -l)" -gt 2 ] ||
     fail "no long description: $description"
   dpkg-deb -c "$deb" | awk '{print $NF}' | grep -v '/$' | sed 's|^\./||' | sort >"$work/files"
-  printf '%s\n' usr/bin/simeq "usr/share/doc/simeq/README.md" usr/share/man/man1/simeq.1 \
-    >"$work/expected"
+  expected_tree | sed 's|^|usr/|' >"$work/expected"
   diff "$work/expected" "$work/files" >/dev/null || fail "package holds: $(tr '\n' ' ' <"$work/files")"
-  dpkg-deb -x "$deb" "$work/root"
+  check_documents "$work/root/usr"
   run_example "$work/root/usr/bin/simeq"
+}
+
+# Debian's own checks of a package, the pedantic ones included: no error, no
+# warning, and not even the notes on missing hardening (BIND_NOW, fortified
+# functions), which a release build's flags answer.
+check_package_lintian() {
+  need cpack dpkg-deb lintian
+  grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
+    { echo "SKIP: lintian checks the package of a release build"; exit 77; }
+  (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >log 2>&1) ||
+    { cat "$work/log"; exit 1; }
+  lintian --pedantic --display-info "$work"/simeq_"$version"_*.deb >"$work/tags" 2>"$work/lintian.err"
+  status=$?
+  cat "$work/tags"
+  [ "$status" = 0 ] || { cat "$work/lintian.err"; fail "lintian exit status $status"; }
+  grep -q '^[A-Z]: ' "$work/tags" && fail "lintian has something to say"
 }
 
 check_package_tgz() {

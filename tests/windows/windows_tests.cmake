@@ -36,3 +36,10 @@ set_tests_properties(windows.same_as_linux PROPERTIES TIMEOUT 300)
 add_test(NAME windows.exe_stands_alone
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_exe.sh ${CMAKE_OBJDUMP}
                  $<TARGET_FILE:simeq>)
+
+# The zip a Windows user unpacks, and simeq.exe run from where it was unpacked.
+add_test(NAME windows.package_zip
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/package_zip_test.sh ${PROJECT_BINARY_DIR}
+                 ${PROJECT_SOURCE_DIR} ${transcript_runner_command} ${PROJECT_VERSION}
+                 ${CMAKE_CROSSCOMPILING_EMULATOR})
+set_tests_properties(windows.package_zip PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
