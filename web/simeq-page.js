@@ -1,0 +1,136 @@
+// The page around simeq: an xterm.js terminal, and one program instance per
+// run. The program reads the terminal's bytes and writes to it through the
+// bridge below (its other half is src/runtime/web_console.cpp); after a run
+// has ended, the next key starts a new instance.
+'use strict';
+
+(function () {
+  const term = new Terminal({
+    cols: 100,
+    rows: 40,
+    scrollback: 10000,
+    cursorBlink: true,
+    fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace',
+    fontSize: 14,
+  });
+  term.open(document.getElementById('terminal'));
+  term.focus();
+
+  // Compiled once; each run instantiates it afresh.
+  const compiled = WebAssembly.compileStreaming(fetch('simeq.wasm'));
+  const encoder = new TextEncoder();
+
+  // Hands control to the browser, so that it runs what is due (key events,
+  // the terminal's own work) and comes back at once: a message is not held
+  // back as a nested timer is.
+  const yieldChannel = new MessageChannel();
+  const yielded = [];
+  yieldChannel.port1.onmessage = () => yielded.shift()();
+  function yieldToBrowser() {
+    return new Promise((resolve) => {
+      yielded.push(resolve);
+      yieldChannel.port2.postMessage(0);
+    });
+  }
+
+  // The page's state, also for the tests: every byte each run wrote, its exit
+  // status, and whether it waits for a key.
+  const page = {
+    term,
+    runs: [],
+    ended: true,
+    waiting: false,
+    started: performance.now(),
+  };
+  window.simeqPage = page;
+
+  // One run's half of the bridge: the keys not yet taken, and the program's
+  // output written to the terminal as it comes.
+  function makeBridge(run) {
+    const keys = [];  // Uint8Arrays
+    let wake = null;
+    return {
+      give(bytes) {
+        keys.push(bytes);
+        if (wake) wake();
+      },
+      takeKeys(heap, ptr, room) {
+        let n = 0;
+        while (keys.length > 0 && n < room) {
+          const chunk = keys[0];
+          const count = Math.min(room - n, chunk.length);
+          heap.set(chunk.subarray(0, count), ptr + n);
+          n += count;
+          if (count === chunk.length) keys.shift();
+          else keys[0] = chunk.subarray(count);
+        }
+        return n;
+      },
+      // A wait of 0 only yields; a negative one lasts until keys come.
+      waitForKeys(ms) {
+        if (ms === 0) return yieldToBrowser();
+        if (keys.length > 0) return Promise.resolve();
+        return new Promise((resolve) => {
+          let timer = null;
+          page.waiting = ms < 0;
+          page.waitingSince = performance.now();
+          wake = () => {
+            wake = null;
+            page.waiting = false;
+            if (timer !== null) clearTimeout(timer);
+            resolve();
+          };
+          if (ms > 0) timer = setTimeout(wake, ms);
+        });
+      },
+      write(bytes) {
+        run.output.push(bytes);
+        run.written += bytes.length;
+        term.write(bytes, () => {
+          run.shown += bytes.length;
+        });
+      },
+    };
+  }
+
+  let bridge = null;
+
+  function startRun() {
+    const run = { output: [], written: 0, shown: 0, status: null, started: performance.now() };
+    page.runs.push(run);
+    page.ended = false;
+    bridge = makeBridge(run);
+    const ended = (status) => {
+      if (run.status !== null) return;
+      run.status = status;
+      page.ended = true;
+      page.waiting = false;
+      term.write(`\r\n[The run ended with exit status ${status}. Press a key for a new run.]\r\n`);
+    };
+    createSimeq({
+      simeqPage: bridge,
+      instantiateWasm(imports, receive) {
+        compiled
+          .then((module) => WebAssembly.instantiate(module, imports))
+          .then((instance) => receive(instance));
+        return {};
+      },
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+    }).then((instance) => instance.ccall('main', 'number', ['number', 'number'], [0, 0],
+                                         { async: true }))
+      .then(ended);
+  }
+
+  term.onData((data) => {
+    if (page.ended) {
+      // This key only starts the new run.
+      term.reset();
+      startRun();
+      return;
+    }
+    bridge.give(encoder.encode(data));
+  });
+
+  startRun();
+})();
