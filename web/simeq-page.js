@@ -33,14 +33,15 @@
     });
   }
 
-  // The page's state, also for the tests: every byte each run wrote, its exit
-  // status, and whether it waits for a key.
+  // The page's state, also for the tests: the keys each run was given and
+  // every byte it wrote (one string per call, a character per byte), its exit
+  // status, and whether it waits for a key (how many times it began to).
   const page = {
     term,
     runs: [],
     ended: true,
     waiting: false,
-    started: performance.now(),
+    waits: 0,
   };
   window.simeqPage = page;
 
@@ -72,8 +73,11 @@
         if (keys.length > 0) return Promise.resolve();
         return new Promise((resolve) => {
           let timer = null;
-          page.waiting = ms < 0;
-          page.waitingSince = performance.now();
+          if (ms < 0) {
+            page.waiting = true;
+            page.waits += 1;
+            page.waitingSince = performance.now();
+          }
           wake = () => {
             wake = null;
             page.waiting = false;
@@ -84,7 +88,7 @@
         });
       },
       write(bytes) {
-        run.output.push(bytes);
+        run.output.push(String.fromCharCode.apply(null, bytes));
         run.written += bytes.length;
         term.write(bytes, () => {
           run.shown += bytes.length;
@@ -96,7 +100,14 @@
   let bridge = null;
 
   function startRun() {
-    const run = { output: [], written: 0, shown: 0, status: null, started: performance.now() };
+    const run = {
+      input: [],
+      output: [],
+      written: 0,
+      shown: 0,
+      status: null,
+      started: performance.now(),
+    };
     page.runs.push(run);
     page.ended = false;
     bridge = makeBridge(run);
@@ -129,7 +140,9 @@
       startRun();
       return;
     }
-    bridge.give(encoder.encode(data));
+    const bytes = encoder.encode(data);
+    page.runs[page.runs.length - 1].input.push(String.fromCharCode.apply(null, bytes));
+    bridge.give(bytes);
   });
 
   startRun();
