@@ -45,11 +45,17 @@
   };
   window.simeqPage = page;
 
+  // How far the terminal may fall behind with the output before the program
+  // waits, and how far it then catches up: flow control as xterm.js advises.
+  const kBehindHigh = 16384;
+  const kBehindLow = 4096;
+
   // One run's half of the bridge: the keys not yet taken, and the program's
   // output written to the terminal as it comes.
   function makeBridge(run) {
     const keys = [];  // Uint8Arrays
     let wake = null;
+    let caughtUp = null;
     return {
       give(bytes) {
         keys.push(bytes);
@@ -87,12 +93,23 @@
           if (ms > 0) timer = setTimeout(wake, ms);
         });
       },
+      // Whether the terminal is now far behind.
       write(bytes) {
         run.output.push(String.fromCharCode.apply(null, bytes));
         run.written += bytes.length;
         term.write(bytes, () => {
           run.shown += bytes.length;
+          if (caughtUp && run.written - run.shown <= kBehindLow) {
+            const resume = caughtUp;
+            caughtUp = null;
+            resume();
+          }
         });
+        return run.written - run.shown > kBehindHigh;
+      },
+      waitForTerminal() {
+        if (run.written - run.shown <= kBehindLow) return Promise.resolve();
+        return new Promise((resolve) => (caughtUp = resolve));
       },
     };
   }

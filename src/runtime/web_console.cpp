@@ -23,8 +23,12 @@ EM_JS(int, simeq_page_take_keys, (unsigned char* buf, int room), {
 EM_ASYNC_JS(void, simeq_page_wait, (int wait_ms), {
   await Module.simeqPage.waitForKeys(wait_ms);
 });
-EM_JS(void, simeq_page_write, (const unsigned char* data, int size), {
-  Module.simeqPage.write(HEAPU8.slice(data, data + size));
+// Whether the terminal is far behind with what it was given.
+EM_JS(int, simeq_page_write, (const unsigned char* data, int size), {
+  return Module.simeqPage.write(HEAPU8.slice(data, data + size)) ? 1 : 0;
+});
+EM_ASYNC_JS(void, simeq_page_wait_for_terminal, (), {
+  await Module.simeqPage.waitForTerminal();
 });
 // clang-format on
 
@@ -40,6 +44,10 @@ bool WebByteSource::take_from_page() {
 void WebByteSource::wait_for_page(int wait_ms) {
   screen_.flush();
   simeq_page_wait(wait_ms);
+  yielded();
+}
+
+void WebByteSource::yielded() {
   last_yield_ms_ = emscripten_get_now();
 }
 
@@ -77,8 +85,14 @@ void WebConsole::write_text(std::string_view text) {
 
 void WebConsole::flush() {
   if (out_len_ == 0) return;
-  simeq_page_write(out_.data(), static_cast<int>(out_len_));
+  const bool behind = simeq_page_write(out_.data(), static_cast<int>(out_len_)) != 0;
   out_len_ = 0;
+  // As a terminal that cannot keep up blocks the writer: meanwhile the browser
+  // runs its events, a Ctrl-C among them, and the page stays responsive.
+  if (behind) {
+    simeq_page_wait_for_terminal();
+    bytes_.yielded();
+  }
 }
 
 std::optional<unsigned char> WebConsole::read_key_now() {

@@ -31,6 +31,8 @@ class WebByteSource final : public ByteSource {
   // A wait of 0 looks only at the bytes already given, but lets the browser
   // run its events first when the program has worked for a while.
   int next_byte(int wait_ms) override;
+  // The browser has just run its events.
+  void yielded();
 
  private:
   // Takes what the page holds; false when it holds nothing.
@@ -69,6 +71,7 @@ class WebConsole final : public Console {
   // Writes out the buffer, then waits for a typed key or a paste; a pasted
   // key is not given: it stays for read_key.
   std::optional<unsigned char> read_pause_key() override;
+  // Hands the buffer to the terminal; waits while the terminal is far behind.
   void flush() override;
   // Control characters other than Tab, CR and LF are shown as ^ and a letter.
   void show_typed(unsigned char c) override;
