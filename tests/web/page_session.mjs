@@ -75,14 +75,14 @@ export async function untilWaiting(page, waits) {
       { timeout: 10000 }, waits);
 }
 
-// One key as a keyboard gives it: a character, Enter, Escape, Backspace,
-// Delete, or a letter with Ctrl held.
+// One key as a keyboard gives it: a character, Enter, Escape, Backspace, a
+// letter with Ctrl held, or a key by its name (Delete, ArrowUp, F1).
 export async function pressKey(page, c) {
   const code = c.charCodeAt(0);
   if (c === '\r' || c === '\n') return page.keyboard.press('Enter');
   if (code === 27) return page.keyboard.press('Escape');
   if (code === 8 || code === 127) return page.keyboard.press('Backspace');
-  if (c === 'Delete') return page.keyboard.press('Delete');
+  if (c.length > 1) return page.keyboard.press(c);
   if (code >= 1 && code <= 26) {
     await page.keyboard.down('Control');
     await page.keyboard.press(`Key${String.fromCharCode(64 + code)}`);

@@ -140,12 +140,15 @@ try {
     compareWithTerminal('Ctrl-Z in the middle of a line', await steps.result());
   }
   {
+    // One key event each, so their sequences come whole.
     const steps = await freshRun();
     await steps.step(async () => {
-      for (const k of ['\x1b', '[', 'A', '2', '\r']) await pressKey(page, k);
+      for (const k of ['2', 'ArrowUp', 'ArrowLeft', 'F1', 'Home', 'PageDown', '\r']) await pressKey(page, k);
     });
     await typeLines(steps, []);
-    compareWithTerminal('Escape then [ A typed slowly: not a cursor key', await steps.result());
+    const web = compareWithTerminal('cursor and function keys', await steps.result());
+    check('the cursor keys are sent as sequences', web.chunks[0].includes('\x1b[A') || web.chunks[0].includes('\x1bOA'),
+          JSON.stringify(web.chunks));
   }
 
   // ---- A whole problem pasted at the first prompt --------------------------------

@@ -18,3 +18,9 @@ add_test(NAME web.page
                  ${SIMEQ_WEB_NODE_MODULES} ${native_build}/simeq ${CMAKE_CURRENT_LIST_DIR}/../transcripts
                  ${CMAKE_CURRENT_LIST_DIR}/pty_replay.py)
 set_tests_properties(web.page PROPERTIES FIXTURES_REQUIRED web_native TIMEOUT 600)
+
+# The elimination timed without Google Benchmark, under node: run by hand,
+#   node --no-experimental-fetch build/web/tests/elimination_timing.js
+add_executable(elimination_timing ${CMAKE_CURRENT_LIST_DIR}/elimination_timing.cpp)
+target_link_libraries(elimination_timing PRIVATE simeq_solver simeq_test_support_runtime
+                                                 simeq_warnings)
