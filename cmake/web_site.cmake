@@ -5,10 +5,12 @@
 # A factory that the page calls once per run: every run is a new instance.
 # Asyncify lets the program wait for keys in the page's main thread; its
 # data buffer holds the frames between MAIN and the wait. The page calls
-# main itself, through ccall, whose promise gives the exit status.
+# main itself, through ccall, whose promise gives the exit status, with the
+# command-line argument that the page's address may carry.
 target_link_options(simeq PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=createSimeq
-  -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=[_main] -sEXPORTED_RUNTIME_METHODS=[ccall]
+  -sENVIRONMENT=web -sINVOKE_RUN=0 -sEXPORTED_FUNCTIONS=[_main,_malloc]
+  -sEXPORTED_RUNTIME_METHODS=[ccall,allocateUTF8,setValue]
   -sINCOMING_MODULE_JS_API=[instantiateWasm,print,printErr] -sFILESYSTEM=0)
 
 # xterm.js comes from npm (web/package-lock.json pins it), installed by

@@ -1,7 +1,8 @@
 // The page around simeq: an xterm.js terminal, and one program instance per
 // run. The program reads the terminal's bytes and writes to it through the
 // bridge below (its other half is src/runtime/web_console.cpp); after a run
-// has ended, the next key starts a new instance.
+// has ended, the next key starts a new instance. The page's address may give
+// the program its command-line argument: index.html?arg=--debug.
 'use strict';
 
 (function () {
@@ -115,6 +116,17 @@
   }
 
   let bridge = null;
+  const argument = new URLSearchParams(location.search).get('arg');
+
+  // main(argc, argv) of a new instance; resolves to its exit status.
+  function runMain(instance) {
+    const args = ['simeq'].concat(argument === null ? [] : [argument]);
+    const argv = instance._malloc(4 * (args.length + 1));
+    args.forEach((a, k) => instance.setValue(argv + 4 * k, instance.allocateUTF8(a), 'i32'));
+    instance.setValue(argv + 4 * args.length, 0, 'i32');
+    return instance.ccall('main', 'number', ['number', 'number'], [args.length, argv],
+                          { async: true });
+  }
 
   function startRun() {
     const run = {
@@ -145,9 +157,7 @@
       },
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
-    }).then((instance) => instance.ccall('main', 'number', ['number', 'number'], [0, 0],
-                                         { async: true }))
-      .then(ended);
+    }).then(runMain).then(ended);
   }
 
   term.onData((data) => {

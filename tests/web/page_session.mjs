@@ -112,11 +112,12 @@ export const run = (page, n) =>
 // What the native program writes at a terminal for the same chunks of keys,
 // each given once it waits for a key: its bytes (one character each) and
 // exit status.
-export function ptyRun(replay, simeq, chunks) {
+export function ptyRun(replay, simeq, chunks, argument) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'simeq-pty-'));
   const file = path.join(dir, 'chunks.json');
   fs.writeFileSync(file, JSON.stringify(chunks));
-  const r = spawnSync('python3', [replay, simeq, file], { maxBuffer: 1 << 26 });
+  const args = [replay, simeq, file].concat(argument === undefined ? [] : [argument]);
+  const r = spawnSync('python3', args, { maxBuffer: 1 << 26 });
   fs.rmSync(dir, { recursive: true, force: true });
   if (r.status !== 0) throw new Error(`pty run failed: ${r.stderr}`);
   return { output: r.stdout.toString('latin1'), status: Number(r.stderr.toString().trim()) };

@@ -76,7 +76,7 @@ function check(name, ok, detail) {
 
 // The page's run against the terminal's, byte for byte; then the case's own checks.
 function compareWithTerminal(name, web, ...extra) {
-  const pty = ptyRun(replay, nativeSimeq, web.chunks);
+  const pty = ptyRun(replay, nativeSimeq, web.chunks, web.argument);
   const same = web.output === pty.output && web.status === pty.status;
   check(name, same, same ? '' : `exit ${web.status} vs ${pty.status}; ${difference(web.output, pty.output)}`);
   for (const [what, ok] of extra) check(`${name}: ${what}`, ok, web.output.slice(-300));
@@ -106,9 +106,20 @@ try {
   }
 
   // ---- Every transcript, typed a line at a time after its prompt ----------------
-  const names = fs.readdirSync(transcripts).filter((f) => f.endsWith('.keys')).map((f) => f.slice(0, -5))
-      .filter((n) => !fs.existsSync(path.join(transcripts, `${n}.args`)));
+  // One with a command-line argument runs in a page whose address gives it.
+  const names = fs.readdirSync(transcripts).filter((f) => f.endsWith('.keys')).map((f) => f.slice(0, -5));
   for (const name of names.sort()) {
+    const args = path.join(transcripts, `${name}.args`);
+    if (fs.existsSync(args)) {
+      const argument = fs.readFileSync(args, 'latin1').split('\n')[0];
+      const own = await openPage(browser, `${url}?arg=${encodeURIComponent(argument)}`);
+      const steps = new Steps(own);
+      await steps.start();
+      await typeLines(steps, lines(transcriptKeys(name)));
+      compareWithTerminal(`transcript ${name} (${argument})`, { ...(await steps.result()), argument });
+      await own.close();
+      continue;
+    }
     const steps = await freshRun();
     await typeLines(steps, lines(transcriptKeys(name)));
     compareWithTerminal(`transcript ${name}`, await steps.result());

@@ -2,7 +2,7 @@
 """Replays keys into the native simeq at a pseudo-terminal and writes what it
 wrote to the terminal, byte for byte, to standard output.
 
-Usage: pty_replay.py SIMEQ CHUNKS.json
+Usage: pty_replay.py SIMEQ CHUNKS.json [ARGUMENT]
 
 CHUNKS.json is a list of strings, one byte per character (latin-1). Each chunk
 is written in one go once simeq waits for a key: blocked in poll() without a
@@ -53,6 +53,7 @@ def drain(master, out):
 
 def main():
     simeq, chunks_path = sys.argv[1], sys.argv[2]
+    argument = sys.argv[3:4]
     with open(chunks_path, encoding="utf-8") as f:
         chunks = [c.encode("latin-1") for c in json.load(f)]
     master, slave = os.openpty()
@@ -66,7 +67,7 @@ def main():
         for fd in (0, 1, 2):
             os.dup2(slave, fd)
         os.close(master)
-        os.execv(simeq, [simeq])
+        os.execv(simeq, [simeq] + argument)
     out = bytearray()
     deadline = time.monotonic() + TIMEOUT_S
     sent = None  # what simeq read before the first chunk, and the chunks since
