@@ -21,6 +21,10 @@ set_tests_properties(web.page PROPERTIES FIXTURES_REQUIRED web_native TIMEOUT 60
 
 # The elimination timed without Google Benchmark, under node: run by hand,
 #   node --no-experimental-fetch build/web/tests/elimination_timing.js
-add_executable(elimination_timing ${CMAKE_CURRENT_LIST_DIR}/elimination_timing.cpp)
-target_link_libraries(elimination_timing PRIVATE simeq_solver simeq_test_support_runtime
-                                                 simeq_warnings)
+# and again built with Asyncify as the page's program is (its indirect calls
+# are instrumented there): elimination_timing_asyncify.js.
+foreach(name elimination_timing elimination_timing_asyncify)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/elimination_timing.cpp)
+  target_link_libraries(${name} PRIVATE simeq_solver simeq_test_support_runtime simeq_warnings)
+endforeach()
+target_link_options(elimination_timing_asyncify PRIVATE -sASYNCIFY=1)
