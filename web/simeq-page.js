@@ -17,8 +17,10 @@
   term.open(document.getElementById('terminal'));
   term.focus();
 
-  // Compiled once; each run instantiates it afresh.
-  const compiled = WebAssembly.compileStreaming(fetch('simeq.wasm'));
+  // Compiled once; each run instantiates it afresh. A host that does not
+  // serve .wasm as application/wasm still works, a little later.
+  const compiled = WebAssembly.compileStreaming(fetch('simeq.wasm')).catch(() =>
+    fetch('simeq.wasm').then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
   const encoder = new TextEncoder();
 
   // Hands control to the browser, so that it runs what is due (key events,
