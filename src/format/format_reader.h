@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -46,7 +47,7 @@ class FormatReader {
   static constexpr std::size_t room_for(std::string_view text) { return text.size() + 1; }
 
   // Reads the text into `room`, which holds room_for(text) steps at least,
-  // and returns how many it used.
+  // and returns how many it made there.
   constexpr std::size_t read(std::span<FormatStep> room) {
     room_ = room;
     used_ = 0;
@@ -82,7 +83,7 @@ class FormatReader {
           add(FormatStep{StepKind::Close, 0, {}});
           break;
         case '\'': {
-          LiteralText text;
+          LiteralText text{};
           if (!read_literal(text)) return fault();
           add(FormatStep{StepKind::Literal, 0, {EditLetter::Literal, 1, 0, false, text}});
           break;
@@ -124,7 +125,8 @@ class FormatReader {
  private:
   static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-  constexpr void add(const FormatStep& step) { room_[used_++] = step; }
+  // The room may be left unset: each step is made in its place.
+  constexpr void add(const FormatStep& step) { std::construct_at(&room_[used_++], step); }
   constexpr void add_descriptor(StepKind kind, EditLetter letter) {
     add(FormatStep{kind, 0, {letter, 1, 0, false}});
   }

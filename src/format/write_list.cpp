@@ -1,6 +1,5 @@
 #include "format/write_list.h"
 
-#include <array>
 #include <vector>
 
 #include "format/field_layout.h"
@@ -95,8 +94,12 @@ void write_list(RunContext& ctx, int unit, CompiledFormat format, IoList list) {
 void write_list(RunContext& ctx, int unit, std::string_view format, IoList list) {
   const std::size_t room = FormatReader::room_for(format);
   if (room <= kStepsAtHand) {
-    std::array<FormatStep, kStepsAtHand> steps;
-    write_list(ctx, unit, read_format(format, steps), list);
+    // Left unset: the reader makes the few steps it needs.
+    union AtHand {
+      AtHand() {}
+      FormatStep steps[kStepsAtHand];
+    } at_hand;
+    write_list(ctx, unit, read_format(format, at_hand.steps), list);
   } else {
     std::vector<FormatStep> steps(room);
     write_list(ctx, unit, read_format(format, steps), list);
