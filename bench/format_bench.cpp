@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "decimal/decimal.h"
 #include "format/field_layout.h"
@@ -148,6 +149,38 @@ void BM_WriteListRowF13_7_Text(benchmark::State& state) {
   write_rows(state, std::string_view("(' ',7F13.7)"));
 }
 BENCHMARK(BM_WriteListRowF13_7_Text);
+
+// As BM_WriteListRowF13_7, but each statement writes the next seven of 4096
+// values of mixed sizes and signs, as the rows of a solved system do: no
+// short cycle of values lets the branch predictor learn the fields.
+void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
+  static const std::vector<simeq::Decimal> kMany = [] {
+    std::vector<simeq::Decimal> v(4096);
+    std::uint32_t seed = 2024;
+    for (simeq::Decimal& d : v) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint32_t mantissa = 10000000u + (seed >> 4) % 90000000u;
+      const auto exponent =
+          static_cast<std::uint8_t>(simeq::Decimal::kExponentBias - 2 + static_cast<int>(seed % 7));
+      d = simeq::Decimal::from_parts((seed & 0x100) != 0, mantissa, exponent);
+    }
+    return v;
+  }();
+  NullConsole con;
+  simeq::RunContext ctx(con);
+  std::array<simeq::Decimal, kRow> values{};
+  std::array<simeq::IoItem, kRow> row{};
+  for (std::size_t k = 0; k < kRow; ++k)
+    row[k] = simeq::IoItem::make_value(simeq::Target::of(values[k]), simeq::ValueKind::Real);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < kRow; ++k) values[k] = kMany[(next + k) % kMany.size()];
+    next += kRow;
+    simeq::write_list(ctx, 1, kRowF13_7, row);
+  }
+  set_per_value(state);
+}
+BENCHMARK(BM_WriteListRowF13_7_Varied);
 
 void BM_WriteListRowE14_6(benchmark::State& state) {
   write_rows(state, simeq::CompiledFormat(kRowE14_6));
