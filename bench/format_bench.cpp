@@ -1,7 +1,9 @@
 // Speed of laying out values under F13.7 and E14.6, beside the C library's
 // snprintf("%13.7f") on the same values as doubles. Two ways in: the field
 // layout alone (values into a record), and whole write_list statements on a
-// row of seven values through a console that discards what it is sent.
+// row of seven values through a console that discards what it is sent, with
+// the format read when the program is built (as the solver's are) and read
+// afresh for each statement (_Text).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "decimal/decimal.h"
 #include "format/field_layout.h"
@@ -120,7 +123,8 @@ void BM_SnprintfF13_7(benchmark::State& state) {
 }
 BENCHMARK(BM_SnprintfF13_7);
 
-void write_rows(benchmark::State& state, std::string_view format) {
+template <class Format>
+void write_rows(benchmark::State& state, Format format) {
   NullConsole con;
   simeq::RunContext ctx(con);
   std::array<simeq::Decimal, kRow> values{};
@@ -133,15 +137,60 @@ void write_rows(benchmark::State& state, std::string_view format) {
   set_per_value(state);
 }
 
+constexpr auto kRowF13_7 = simeq::compile_format("(' ',7F13.7)");
+constexpr auto kRowE14_6 = simeq::compile_format("(' ',7E14.6)");
+
 void BM_WriteListRowF13_7(benchmark::State& state) {
-  write_rows(state, "(' ',7F13.7)");
+  write_rows(state, simeq::CompiledFormat(kRowF13_7));
 }
 BENCHMARK(BM_WriteListRowF13_7);
 
+void BM_WriteListRowF13_7_Text(benchmark::State& state) {
+  write_rows(state, std::string_view("(' ',7F13.7)"));
+}
+BENCHMARK(BM_WriteListRowF13_7_Text);
+
+// As BM_WriteListRowF13_7, but each statement writes the next seven of 4096
+// values of mixed sizes and signs, as the rows of a solved system do: no
+// short cycle of values lets the branch predictor learn the fields.
+void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
+  static const std::vector<simeq::Decimal> kMany = [] {
+    std::vector<simeq::Decimal> v(4096);
+    std::uint32_t seed = 2024;
+    for (simeq::Decimal& d : v) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint32_t mantissa = 10000000u + (seed >> 4) % 90000000u;
+      const auto exponent =
+          static_cast<std::uint8_t>(simeq::Decimal::kExponentBias - 2 + static_cast<int>(seed % 7));
+      d = simeq::Decimal::from_parts((seed & 0x100) != 0, mantissa, exponent);
+    }
+    return v;
+  }();
+  NullConsole con;
+  simeq::RunContext ctx(con);
+  std::array<simeq::Decimal, kRow> values{};
+  std::array<simeq::IoItem, kRow> row{};
+  for (std::size_t k = 0; k < kRow; ++k)
+    row[k] = simeq::IoItem::make_value(simeq::Target::of(values[k]), simeq::ValueKind::Real);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    for (std::size_t k = 0; k < kRow; ++k) values[k] = kMany[(next + k) % kMany.size()];
+    next += kRow;
+    simeq::write_list(ctx, 1, kRowF13_7, row);
+  }
+  set_per_value(state);
+}
+BENCHMARK(BM_WriteListRowF13_7_Varied);
+
 void BM_WriteListRowE14_6(benchmark::State& state) {
-  write_rows(state, "(' ',7E14.6)");
+  write_rows(state, simeq::CompiledFormat(kRowE14_6));
 }
 BENCHMARK(BM_WriteListRowE14_6);
+
+void BM_WriteListRowE14_6_Text(benchmark::State& state) {
+  write_rows(state, std::string_view("(' ',7E14.6)"));
+}
+BENCHMARK(BM_WriteListRowE14_6_Text);
 
 // The console of a piped run, writing to /dev/null: what reaches the
 // descriptor goes through the output buffer as it does in a real run.
@@ -177,7 +226,7 @@ void BM_WriteListMatrixRow(benchmark::State& state) {
       simeq::IoItem::make_value(simeq::Target::element(a, i, j), simeq::ValueKind::Real)};
   const simeq::IoItem group =
       simeq::IoItem::make_group(simeq::IoGroup{&j, &one, &limit, &one, element});
-  for (auto _ : state) simeq::write_list(ctx, 1, "(' ',7F13.7)", std::span(&group, 1));
+  for (auto _ : state) simeq::write_list(ctx, 1, kRowF13_7, std::span(&group, 1));
   state.counters["per_value"] = benchmark::Counter(
       kColumns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (7 * 94 + 29));

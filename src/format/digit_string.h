@@ -49,33 +49,47 @@ class DigitString {
   // is 5 or more, and leaves d1..dn as adding one there would. The digits
   // behind position n are then not those of the value, but no layout shows
   // them: a layout reads at most n digits, or n + 1 after a carry out of d1.
+  //
+  // No branch on the value: fields of mixed sizes and signs follow one path.
   void round(int decimals) {
-    if (zero_) return;
-    const int n = exponent_ >= 0 ? exponent_ + decimals : decimals;
-    if (n >= 8) return;
-    mantissa_ += kHalfUnit[static_cast<std::size_t>(n)];
-    if (mantissa_ >= Decimal::kMantissaEnd) {
-      mantissa_ = Decimal::kMantissaMin;
-      ++exponent_;
-    }
+    const int n = (exponent_ > 0 ? exponent_ : 0) + decimals;
+    const std::uint32_t keep = zero_ ? 0 : ~std::uint32_t{0};
+    mantissa_ += kHalfUnit[static_cast<std::size_t>(n < 8 ? n : 8)] & keep;
+    const bool carry = mantissa_ >= Decimal::kMantissaEnd;
+    mantissa_ = carry ? Decimal::kMantissaMin : mantissa_;
+    exponent_ += carry ? 1 : 0;
   }
 
   // d1 to d8 as characters, d1 first in memory when stored.
-  std::uint64_t characters() const {
-    const std::uint32_t high = mantissa_ / 10000;
-    const std::uint32_t low = mantissa_ % 10000;
-    std::array<char, 8> c;
-    std::memcpy(&c[0], &kDigitPairs[2 * (high / 100)], 2);
-    std::memcpy(&c[2], &kDigitPairs[2 * (high % 100)], 2);
-    std::memcpy(&c[4], &kDigitPairs[2 * (low / 100)], 2);
-    std::memcpy(&c[6], &kDigitPairs[2 * (low % 100)], 2);
-    return std::bit_cast<std::uint64_t>(c);
+  std::uint64_t characters() const { return digits() | kZeros; }
+
+  // d1 to d8 as byte values 0 to 9, d1 first in memory when stored; a shift
+  // then brings in zero digits, and or-ing in kZeros makes characters. The
+  // digits are split in halves, quarters and eighths side by side in one
+  // word, each division by a multiply and shift that is exact in its range
+  // (x / 100 as x * 10486 >> 20 for x below 43699, x / 10 as x * 103 >> 10
+  // below 179).
+  std::uint64_t digits() const {
+    const std::uint64_t halves = mantissa_ / 10000 | (std::uint64_t{mantissa_ % 10000} << 32);
+    const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007Fu;
+    const std::uint64_t quarters = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = (quarters * 103 >> 10) & 0x000F000F000F000Fu;
+    // d1 is in the low byte: first in memory on a little-endian machine.
+    const std::uint64_t eighths = tens | ((quarters - tens * 10) << 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      return eighths;
+    } else {
+      std::uint64_t swapped = 0;
+      for (int i = 0; i < 8; ++i) swapped |= (eighths >> (8 * i) & 0xFF) << (56 - 8 * i);
+      return swapped;
+    }
   }
+
+  static constexpr std::uint64_t kZeros = 0x3030303030303030u;
 
   // The characters of characters() from digit k + 1 on (k from 0 to 7),
   // followed by zeros.
   static std::uint64_t drop_digits(std::uint64_t chars, int k) {
-    constexpr std::uint64_t kZeros = 0x3030303030303030u;
     const int bits = 8 * k;
     if constexpr (std::endian::native == std::endian::little)
       return (chars >> bits) | (kZeros & ~(~std::uint64_t{0} >> bits));
@@ -84,9 +98,10 @@ class DigitString {
   }
 
  private:
-  // 5 at position n + 1 of the eight digits, for n from 0 to 7.
-  static constexpr std::array<std::uint32_t, 8> kHalfUnit{50000000, 5000000, 500000, 50000,
-                                                          5000,     500,     50,     5};
+  // 5 at position n + 1 of the eight digits, for n from 0 to 7; nothing for
+  // n = 8 on, where no digit follows.
+  static constexpr std::array<std::uint32_t, 9> kHalfUnit{50000000, 5000000, 500000, 50000, 5000,
+                                                          500,      50,      5,      0};
 
   std::uint32_t mantissa_;
   int exponent_;

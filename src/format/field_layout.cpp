@@ -1,6 +1,8 @@
 #include "format/field_layout.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "format/digit_string.h"
@@ -38,7 +40,63 @@ char* put_digits(char* out, std::uint64_t chars, int k, int n) {
   return out + n;
 }
 
+constexpr std::uint64_t kZeros = DigitString::kZeros;
+
+void put8(char* out, std::uint64_t chars) {
+  std::memcpy(out, &chars, 8);
+}
+
+// The digits moved `back` places toward the front (0 to 15), then `on`
+// places toward the end (0 to 8), zero digits coming in. Each shift is made
+// in two halves, so that 8 places or more shift all out.
+std::uint64_t shift_digits(std::uint64_t digits, int back, int on) {
+  const int b = 4 * back;
+  const int o = 4 * on;
+  if constexpr (std::endian::native == std::endian::little)
+    return ((digits >> b) >> b << o) << o;
+  else
+    return ((digits << b) << b >> o) >> o;
+}
+
+// Fw.d for a field of at most kChunk characters with at most 8 decimals (the
+// row's F13.7, and G's fixed form of it), with no branch on the value but
+// for asterisks, since fields of mixed sizes and signs would mispredict
+// them. The point always stands at w - d - 1 and the integer part ends just
+// before it: so the field is covered with blanks, and the sign, the integer
+// part (its digits, or "0" below 1), the point and the fraction are stored
+// over it a word at a time, each covering what the one before stored too
+// much.
+[[gnu::always_inline]] inline void lay_out_f_short(int w, int d, DigitString& ds, char* out) {
+  ds.round(d);
+  const int s = ds.negative() ? 1 : 0;
+  const int e = ds.exponent();
+  const bool whole = e >= 1;
+  const int first = w - d - 1 - (whole ? e : 1);  // of the integer part
+  if (first - s < 0) [[unlikely]] {
+    put_run(out, '*', w);
+    return;
+  }
+  const std::uint64_t digits = ds.digits();
+  put_run(out, ' ', kChunk);
+  // A blank when there is no sign; first is 0 only then.
+  out[first - 1 + (first == 0 ? 1 : 0)] = static_cast<char>(' ' + s * ('-' - ' '));
+  // Below 1 the integer part is "0": no digit of the value is kept.
+  const std::uint64_t keep = std::uint64_t{0} - static_cast<std::uint64_t>(whole);
+  put8(out + first, (digits & keep) | kZeros);
+  put8(out + first + 8, kZeros);  // an integer part of more than 8 digits
+  out[w - d - 1] = '.';
+  // The fraction starts at digit e + 1, or after -e zeros. Zero shows one
+  // "0" after the point, then blanks (the rest of its word).
+  constexpr std::uint64_t kZeroFraction =
+      std::endian::native == std::endian::little ? 0x2020202020202030u : 0x3020202020202020u;
+  const int on = -e < 8 ? -e : 8;
+  const std::uint64_t fraction = shift_digits(digits, whole ? e : 0, on > 0 ? on : 0) | kZeros;
+  const std::uint64_t zero = std::uint64_t{0} - static_cast<std::uint64_t>(ds.zero());
+  put8(out + (w - d), (kZeroFraction & zero) | (fraction & ~zero));
+}
+
 void lay_out_f(int w, int d, DigitString& ds, char* out) {
+  if (w <= kChunk && d <= 8) return lay_out_f_short(w, d, ds, out);
   if (ds.zero()) {
     if (w - d - 2 < 0) {
       put_run(out, '*', w);
@@ -169,6 +227,10 @@ void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind
 
 void lay_out_fixed(const EditDescriptor& d, const Decimal& value, OutputRecord& record) {
   if (char* out = record.extend(d.width)) [[likely]] {
+    if (d.width <= kChunk && d.decimals <= 8) [[likely]] {
+      DigitString ds(value);
+      return lay_out_f_short(d.width, d.decimals, ds, out);
+    }
     DigitString ds(value);
     return lay_out_f(d.width, d.decimals, ds, out);
   }

@@ -1,8 +1,9 @@
-// FormatReader: reads a format text afresh for one output statement and hands
-// out its edit descriptors one at a time, expanding repeat counts and groups
-// and starting the text over when it is used up. A malformed text raises
-// ILLEGAL FORMAT STATEMENT at the point where it is read, never earlier. The
-// reader only reads: what a descriptor puts into a record is the writer's.
+// FormatReader: reads a format text once, from its first character to its
+// outermost right parenthesis, into the steps of a CompiledFormat, which
+// FormatCursor walks for every record. The reader only reads: it raises no
+// fault itself. Where the text is malformed it leaves a Fault step and stops,
+// so that ILLEGAL FORMAT STATEMENT comes when the walk gets there, never
+// earlier, as it would from a text read a descriptor at a time.
 //
 // The text, read one element per step; outside literals blanks are skipped
 // (inside numbers too) and letters may be of either case:
@@ -26,79 +27,178 @@
 // outermost pair, with all its passes, or else just after the outermost "(".
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string_view>
 
+#include "format/compiled_format.h"
 #include "format/edit_descriptor.h"
 
 namespace simeq {
 
 class FormatReader {
  public:
-  // Parentheses nest at most this deep, the outermost pair included.
-  static constexpr int kMaxDepth = 4;
+  constexpr explicit FormatReader(std::string_view text) : text_(text) {}
 
-  explicit FormatReader(std::string_view text) : text_(text) {}
+  // Every step a text can give takes at least one of its characters, but for
+  // a Fault at its very end.
+  static constexpr std::size_t room_for(std::string_view text) { return text.size() + 1; }
 
-  EditDescriptor next_descriptor() {
-    // The repeats of "7F13.7" come straight back, without reading.
-    if (repeats_left_ > 0) [[likely]] {
-      --repeats_left_;
-      return last_;
+  // Reads the text into `room`, which holds room_for(text) steps at least,
+  // and returns how many it made there.
+  constexpr std::size_t read(std::span<FormatStep> room) {
+    room_ = room;
+    used_ = 0;
+    skip_blanks();
+    if (!take('(')) return fault();
+    int depth = 1;
+    for (;;) {
+      if (pos_ >= text_.size()) return fault();
+      const char c = ascii_upper(text_[pos_++]);
+      if (c == ',' || c == ' ') continue;
+      if (is_digit(c)) {
+        --pos_;
+        std::uint8_t n = 0;
+        if (!read_number(n)) return fault();
+        add(FormatStep{StepKind::Count, n, {}});
+        continue;
+      }
+      switch (c) {
+        case 'Z':
+          add_descriptor(StepKind::Z, EditLetter::Z);
+          break;
+        case '(':
+          if (depth == kMaxFormatDepth) return fault();
+          ++depth;
+          add(FormatStep{StepKind::Open, 0, {}});
+          break;
+        case ')':
+          if (depth == 1) {
+            add(FormatStep{StepKind::End, 0, {}});
+            return used_;
+          }
+          --depth;
+          add(FormatStep{StepKind::Close, 0, {}});
+          break;
+        case '\'': {
+          LiteralText text{};
+          if (!read_literal(text)) return fault();
+          add(FormatStep{StepKind::Literal, 0, {EditLetter::Literal, 1, 0, false, text}});
+          break;
+        }
+        case 'F':
+        case 'E':
+        case 'D':
+        case 'G': {
+          std::uint8_t w = 0;
+          std::uint8_t d = 0;
+          if (!read_width(w)) return fault();
+          skip_blanks();
+          if (!take('.') || !read_number(d)) return fault();
+          add(FormatStep{StepKind::Descriptor, 0, {static_cast<EditLetter>(c), w, d, false}});
+          break;
+        }
+        case 'I':
+        case 'T':
+        case 'A':
+        case 'L':
+        case 'K': {
+          std::uint8_t w = 0;
+          if (!read_width(w)) return fault();
+          add(FormatStep{StepKind::Descriptor, 0, {static_cast<EditLetter>(c), w, 0, false}});
+          break;
+        }
+        case 'X':
+          add_descriptor(StepKind::Blanks, EditLetter::X);
+          break;
+        case '/':
+          add_descriptor(StepKind::Descriptor, EditLetter::Slash);
+          break;
+        default:
+          return fault();
+      }
     }
-    return read_descriptor();
   }
 
-  // The descriptor next_descriptor would hand out again unchanged, without
-  // handing it out; null when it would read on.
-  const EditDescriptor* pending_repeat() const { return repeats_left_ > 0 ? &last_ : nullptr; }
-  // Hands out the pending repeat, as next_descriptor would.
-  void take_repeat() { --repeats_left_; }
-
  private:
-  struct Group {
-    std::size_t start = 0;  // just after the left parenthesis
-    std::uint8_t passes_left = 0;
-  };
+  static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-  // A descriptor read from `from` to `to` with no count pending and no
-  // parenthesis on the way: reading there again gives the same, so the
-  // reuses of a text take it from here instead of reading it anew.
-  struct Read {
-    std::size_t from;
-    std::size_t to;
-    EditDescriptor descriptor;
-    std::uint8_t count;
-  };
-  static constexpr std::size_t kReads = 4;
+  // The room may be left unset: each step is made in its place.
+  constexpr void add(const FormatStep& step) { std::construct_at(&room_[used_++], step); }
+  constexpr void add_descriptor(StepKind kind, EditLetter letter) {
+    add(FormatStep{kind, 0, {letter, 1, 0, false}});
+  }
+  constexpr std::size_t fault() {
+    add(FormatStep{StepKind::Fault, 0, {}});
+    return used_;
+  }
 
-  EditDescriptor read_descriptor();
-  char take();
-  void skip_blanks();
-  std::uint8_t read_number();
-  std::uint8_t read_width();
-  EditDescriptor hand_out(EditDescriptor d);
-  EditDescriptor hand_out_read(std::size_t from, bool plain, EditDescriptor d);
-  void open_group();
-  bool close_group();  // true when the outermost pair closed
-  LiteralText read_literal();
+  constexpr void skip_blanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+
+  // Takes the next character if it is c. The end of the text is never what
+  // is wanted: a well-formed text ends at its outermost right parenthesis.
+  constexpr bool take(char c) {
+    if (pos_ >= text_.size() || text_[pos_] != c) return false;
+    ++pos_;
+    return true;
+  }
+
+  // A run of digits, blanks among them ignored; none at all reads as 0. False
+  // past 255.
+  constexpr bool read_number(std::uint8_t& n) {
+    unsigned v = 0;
+    for (;;) {
+      skip_blanks();
+      if (pos_ >= text_.size() || !is_digit(text_[pos_])) break;
+      v = v * 10 + static_cast<unsigned>(text_[pos_++] - '0');
+      if (v > 255) return false;
+    }
+    n = static_cast<std::uint8_t>(v);
+    return true;
+  }
+
+  constexpr bool read_width(std::uint8_t& w) { return read_number(w) && w != 0; }
+
+  // The text up to the closing apostrophe, which is passed over: '' stands
+  // for one apostrophe and & takes the character after it, which must not be
+  // one.
+  constexpr bool read_literal(LiteralText& text) {
+    const std::size_t start = pos_;
+    for (;;) {
+      if (pos_ >= text_.size()) return false;
+      const char c = text_[pos_++];
+      if (c == '\'') {
+        if (!take('\'')) break;
+      } else if (c == '&') {
+        if (pos_ >= text_.size() || text_[pos_++] == '\'') return false;
+      }
+    }
+    text = LiteralText(text_.substr(start, pos_ - 1 - start));
+    return true;
+  }
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  std::uint8_t count_ = 0;  // pending repeat count; 0 for none
-  EditDescriptor last_{};
-  std::uint8_t repeats_left_ = 0;
-  std::array<Group, kMaxDepth> groups_{};
-  int depth_ = 0;
-  Group remembered_{};
-  bool has_remembered_ = false;
-  // Only the first read_count_ entries (at most kReads) hold anything; the
-  // rest are left unset, so that a statement of one record pays nothing.
-  std::array<Read, kReads> reads_;
-  std::size_t read_count_ = 0;
-  bool reused_ = false;
+  std::span<FormatStep> room_;
+  std::size_t used_ = 0;
 };
+
+// The text read into `room`, which holds FormatReader::room_for(text) steps
+// at least.
+constexpr CompiledFormat read_format(std::string_view text, std::span<FormatStep> room) {
+  return CompiledFormat(room.data(), FormatReader(text).read(room));
+}
+
+// A format text that is known when the program is built, read then.
+template <std::size_t N>
+consteval FormatSteps<N> compile_format(const char (&text)[N]) {
+  FormatSteps<N> f;
+  f.size = FormatReader(std::string_view(text, N - 1)).read(f.steps);
+  return f;
+}
 
 }  // namespace simeq

@@ -1,10 +1,12 @@
-// FormatReader alone: the descriptor sequences it hands out for a text, the
-// reuse of the text, literal contents, and where a malformed text faults.
+// FormatReader and FormatCursor, without a writer: the descriptor sequences
+// a text hands out, the reuse of the text, literal contents, and where a
+// malformed text faults.
 #include "format/format_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/run_fault.h"
 
@@ -16,12 +18,13 @@ namespace {
 // characters as placed, control characters included), ! where the reader
 // faulted.
 std::string trace(std::string_view text, int count) {
-  FormatReader reader(text);
+  std::vector<FormatStep> steps(FormatReader::room_for(text));
+  FormatCursor cursor(read_format(text, steps));
   std::string out;
   try {
     for (int i = 0; i < count; ++i) {
       if (!out.empty()) out += ' ';
-      const EditDescriptor d = reader.next_descriptor();
+      const EditDescriptor d = cursor.next_descriptor();
       switch (d.letter) {
         case EditLetter::Literal:
           out += '\'';
@@ -101,6 +104,13 @@ TEST(FormatReader, HandsOutDescriptorSequences) {
       {__LINE__, "(' ',2F4.1)", 16,
        "' ' F4.1 F4.1 | ' ' F4.1 F4.1 | ' ' F4.1 F4.1 | ' ' F4.1 F4.1 |"},
       {__LINE__, "(2Z,I1,'A',2/)", 21, "Z I1 I1 'A' / / | Z I1 I1 'A' / / | Z I1 I1 'A' / / |"},
+      // A count before a right parenthesis waits through it: for what
+      // follows the group, for the first pass again, or for the next pass.
+      {__LINE__, "(I1,2)", 5, "I1 | I1 I1 |"},
+      {__LINE__, "((I1,3)(I2))", 9, "I1 I2 I2 I2 | I2 I2 I2 |"},
+      {__LINE__, "(2(I1,3))", 12, "I1 I1 I1 I1 | I1 I1 I1 I1 I1 I1 |"},
+      {__LINE__, "(2(I1,2Z))", 8, "I1 Z I1 I1 Z | I1 I1"},
+      {__LINE__, "(I1,(I2,3))", 7, "I1 I2 | I2 I2 I2 |"},
       {__LINE__, "(I1,2(I2,'B'),X)", 25,
        "I1 I2 'B' I2 'B' X1 | I2 'B' I2 'B' X1 | I2 'B' I2 'B' X1 | I2 'B' I2 'B' X1 |"},
   };
@@ -156,12 +166,26 @@ TEST(FormatReader, MalformedTextFaultsWhereItIsRead) {
 }
 
 TEST(FormatReader, LiteralCarriesItsTextAsWritten) {
-  FormatReader reader("('I9(',I1,'A''&g')");
-  EXPECT_EQ(reader.next_descriptor(),
+  constexpr std::string_view kText = "('I9(',I1,'A''&g')";
+  std::vector<FormatStep> steps(FormatReader::room_for(kText));
+  FormatCursor cursor(read_format(kText, steps));
+  EXPECT_EQ(cursor.next_descriptor(),
             (EditDescriptor{EditLetter::Literal, 1, 0, false, LiteralText("I9(")}));
-  EXPECT_EQ(reader.next_descriptor(), (EditDescriptor{EditLetter::I, 1, 0, false}));
-  EXPECT_EQ(reader.next_descriptor().text.written(), "A''&g");
+  EXPECT_EQ(cursor.next_descriptor(), (EditDescriptor{EditLetter::I, 1, 0, false}));
+  EXPECT_EQ(cursor.next_descriptor().text.written(), "A''&g");
 }
+
+// A text known when the program is built is read then, into the same steps.
+constexpr auto kRowSteps = compile_format("(' ',7F13.7)");
+static_assert(kRowSteps.size == 4);
+static_assert(kRowSteps.steps[0].kind == StepKind::Literal &&
+              kRowSteps.steps[0].descriptor.text.written() == " ");
+static_assert(kRowSteps.steps[1].kind == StepKind::Count && kRowSteps.steps[1].count == 7);
+static_assert(kRowSteps.steps[2].kind == StepKind::Descriptor &&
+              kRowSteps.steps[2].descriptor == EditDescriptor{EditLetter::F, 13, 7, false});
+static_assert(kRowSteps.steps[3].kind == StepKind::End);
+// A malformed one is no error then: the fault waits for the walk.
+static_assert(compile_format("(I1,Q)").steps[1].kind == StepKind::Fault);
 
 }  // namespace
 }  // namespace simeq

@@ -1,5 +1,7 @@
 #include "format/write_list.h"
 
+#include <vector>
+
 #include "format/field_layout.h"
 #include "format/format_reader.h"
 #include "format/output_record.h"
@@ -10,63 +12,52 @@ namespace simeq {
 
 namespace {
 
-class FormatWriter final : public IoListVisitor {
+class FormatWriter final {
  public:
-  FormatWriter(Console& con, std::string_view format) : con_(con), reader_(format) {}
+  FormatWriter(Console& con, CompiledFormat format) : con_(con), cursor_(format) {}
 
-  void text(std::string_view text) override {
+  void text(std::string_view text) {
     for (char c : text) record_.put_char(c);
   }
 
-  void value(Decimal& v, ValueKind kind) override {
-    // The repeats of a field ("7F13.7") are laid out straight from the
-    // reader: nothing stands between them.
-    if (const EditDescriptor* repeat = reader_.pending_repeat()) {
-      if (repeat->letter == EditLetter::F) [[likely]] {
-        reader_.take_repeat();
-        lay_out_fixed(*repeat, v, record_);
-        field_since_restart_ = true;
-        return;
-      }
-      if (is_field(repeat->letter)) {
-        reader_.take_repeat();
-        lay_out_field(*repeat, v, kind, record_);
-        field_since_restart_ = true;
-        return;
-      }
-    }
-    // A, L and K are accepted by the reader, but lay_out_field refuses them.
-    lay_out_field(work_to_field(false), v, kind, record_);
+  void value(Decimal& v, ValueKind kind) {
+    const EditDescriptor& d = cursor_.next_descriptor();
+    // The repeats of a row's field ("7F13.7") come this way.
+    if (d.letter == EditLetter::F) [[likely]]
+      lay_out_fixed(d, v, record_);
+    else
+      // A, L and K are accepted by the reader, but lay_out_field refuses them.
+      lay_out_field(work_to_field(d, false), v, kind, record_);
     field_since_restart_ = true;
   }
 
   // After the last value: the text up to its next field or its end is still
   // written, then the record is ended, empty or not.
   void finish() {
-    work_to_field(true);
+    work_to_field(cursor_.next_descriptor(), true);
     record_.end_record(con_);
   }
 
  private:
-  // Places literals, blanks, Z and record ends up to the next descriptor that
-  // takes a value, which it returns unused. After the last value the end of
-  // the text stops it too, and that slash is returned unused as well.
-  EditDescriptor work_to_field(bool list_done) {
-    for (;;) {
-      const EditDescriptor d = reader_.next_descriptor();
-      switch (d.letter) {
+  // Places literals, blanks, Z and record ends, from `first` on, up to the
+  // next descriptor that takes a value, which it returns unused. After the
+  // last value the end of the text stops it too, and that slash is returned
+  // unused as well.
+  const EditDescriptor& work_to_field(const EditDescriptor& first, bool list_done) {
+    for (const EditDescriptor* d = &first;; d = &cursor_.next_descriptor()) {
+      switch (d->letter) {
         case EditLetter::Literal:
-          for (char c : d.text) record_.put_char(c);
+          for (char c : d->text) record_.put_char(c);
           break;
         case EditLetter::X:
-          for (int i = 0; i < d.width; ++i) record_.put_char(' ');
+          for (int i = 0; i < d->width; ++i) record_.put_char(' ');
           break;
         case EditLetter::Z:
           record_.suppress_line_end();
           break;
         case EditLetter::Slash:
-          if (d.end_of_format) {
-            if (list_done) return d;
+          if (d->end_of_format) {
+            if (list_done) return *d;
             // A whole pass of the text without a field would repeat for ever.
             if (!field_since_restart_) raise_fault(RunFault::IllegalFormat);
             field_since_restart_ = false;
@@ -76,25 +67,43 @@ class FormatWriter final : public IoListVisitor {
         case EditLetter::T:  // accepted by the reader, no output defined
           raise_fault(RunFault::IllegalFormat);
         default:
-          return d;
+          return *d;
       }
     }
   }
 
   Console& con_;
   OutputRecord record_;
-  FormatReader reader_;
+  FormatCursor cursor_;
   bool field_since_restart_ = false;
 };
 
+// The steps of a text this long or longer are kept on the heap; the
+// program's own texts are read when it is built and need no room here.
+constexpr std::size_t kStepsAtHand = 64;
+
 }  // namespace
 
-void write_list(RunContext& ctx, int unit, std::string_view format, IoList list) {
+void write_list(RunContext& ctx, int unit, CompiledFormat format, IoList list) {
   if (unit != 0 && unit != 1) raise_fault(RunFault::IllegalIoUnit);
   FormatWriter writer(ctx.console, format);
-  // The writer is final: the walk calls it directly, a value at a time.
   walk_list_with(ctx.console, list, writer);
   writer.finish();
+}
+
+void write_list(RunContext& ctx, int unit, std::string_view format, IoList list) {
+  const std::size_t room = FormatReader::room_for(format);
+  if (room <= kStepsAtHand) {
+    // Left unset: the reader makes the few steps it needs.
+    union AtHand {
+      AtHand() {}
+      FormatStep steps[kStepsAtHand];
+    } at_hand;
+    write_list(ctx, unit, read_format(format, at_hand.steps), list);
+  } else {
+    std::vector<FormatStep> steps(room);
+    write_list(ctx, unit, read_format(format, steps), list);
+  }
 }
 
 }  // namespace simeq

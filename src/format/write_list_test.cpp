@@ -121,6 +121,42 @@ TEST_F(WriteList, WholeStatements) {
   }
 }
 
+TEST_F(WriteList, TextReadWhenBuiltWritesAsTheTextItself) {
+  static constexpr auto kRow = compile_format("(' ',7F13.7)");
+  static constexpr auto kDeter =
+      compile_format("('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')");
+  static constexpr auto kBad = compile_format("(F3.0/'AB',F3.0,Q)");
+  struct Pair {
+    int line;
+    CompiledFormat compiled;
+    std::string_view text;
+    std::vector<Value> values;
+  };
+  const Pair cases[] = {
+      {__LINE__, kRow, kRowFormat, whole_numbers(15)},
+      {__LINE__, kDeter, kDeterFormat, {{"-0.5"}, {"51", ValueKind::Integer}, {"7"}}},
+      {__LINE__, kBad, "(F3.0/'AB',F3.0,Q)", whole_numbers(2)},
+  };
+  for (const Pair& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.text);
+    set_values(c.values);
+    new_console();
+    const std::optional<RunFault> from_text = run(c.text);
+    const std::string text_output = output();
+    new_console();
+    RunContext ctx(*con_);
+    std::optional<RunFault> compiled;
+    try {
+      write_list(ctx, 1, c.compiled, items_);
+    } catch (const FaultRaised& f) {
+      compiled = f.fault;
+    }
+    EXPECT_EQ(compiled, from_text);
+    EXPECT_EQ(output(), text_output);
+    EXPECT_FALSE(text_output.empty());
+  }
+}
+
 TEST_F(WriteList, RowFormatStartsEveryRecordWithItsBlank) {
   struct Row {
     int line;

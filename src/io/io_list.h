@@ -1,6 +1,6 @@
 // IoList: the items of one input or output statement (texts, values and
-// counted groups), and the walk over them that both kinds of statement share,
-// with the abort check before every entry.
+// counted groups). walk_list.h has the walk over them that both kinds of
+// statement share, with the abort check before every entry.
 #pragma once
 
 #include <cstdint>
@@ -80,20 +80,5 @@ struct IoItem {
 };
 
 using IoList = std::span<const IoItem>;
-
-// What a statement does with the entries of its list.
-class IoListVisitor {
- public:
-  virtual void text(std::string_view text) = 0;
-  virtual void value(Decimal& target, ValueKind kind) = 0;
-
- protected:
-  ~IoListVisitor() = default;
-};
-
-// Walks `list` in order. poll_console_abort runs before each item (a group
-// counts as one), before each test of a group's control, and once more at the
-// end of the list. A group without its control entry raises I/O LIST.
-void walk_list(Console& con, IoList list, IoListVisitor& visitor);
 
 }  // namespace simeq

@@ -1,6 +1,6 @@
-// The walk of walk_list, for a statement that has its visitor called
-// directly: `Visitor` has text(std::string_view) and value(Decimal&,
-// ValueKind), as IoListVisitor does.
+// The walk over an IoList that input and output statements share, with the
+// statement's visitor called directly: `Visitor` has text(std::string_view)
+// and value(Decimal&, ValueKind).
 #pragma once
 
 #include "decimal/decimal.h"
@@ -64,7 +64,9 @@ void walk_items(Console& con, IoList items, Visitor& visitor) {
 
 }  // namespace walk_detail
 
-// walk_list, with `visitor` called directly.
+// Walks `list` in order. poll_console_abort runs before each item (a group
+// counts as one), before each test of a group's control, and once more at the
+// end of the list. A group without its control entry raises I/O LIST.
 template <class Visitor>
 void walk_list_with(Console& con, IoList list, Visitor& visitor) {
   walk_detail::walk_items(con, list, visitor);

@@ -28,11 +28,11 @@ constexpr std::string_view kAskVectors = "WHAT IS THE NUMBER OF SOLUTION VECTORS
 constexpr std::string_view kAskPivotLimit = "MINIMUM ALLOWABLE MAGNITUDE FOR PIVOT POINT? ";
 constexpr std::string_view kAskRow = "TYPE IN MATRIX OF COEFFICIENTS ";
 
-constexpr std::string_view kRowFormat = "(' ',7F13.7)";
-constexpr std::string_view kReportFormat =
-    "('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')";
-constexpr std::string_view kTooLargeFormat =
-    "('0MATRIX TOO LARGE - AT MOST 50 EQUATIONS AND 51 COLUMNS')";
+constexpr auto kRowFormat = compile_format("(' ',7F13.7)");
+constexpr auto kReportFormat =
+    compile_format("('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')");
+constexpr auto kTooLargeFormat =
+    compile_format("('0MATRIX TOO LARGE - AT MOST 50 EQUATIONS AND 51 COLUMNS')");
 
 // The implied loop (A(I,J), J=1,NM): row I of A, columns 1 to NM.
 struct RowGroup {
