@@ -55,7 +55,7 @@ check_install_tree() {
 }
 
 check_package_deb() {
-  need cpack dpkg-deb dpkg-shlibdeps file
+  need cpack dpkg-deb dpkg-shlibdeps file objdump
   (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >log 2>&1) ||
     { cat "$work/log"; exit 1; }
   deb=$(ls "$work"/simeq_"$version"_*.deb 2>/dev/null)
@@ -67,10 +67,15 @@ check_package_deb() {
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
     fail "Architecture: $(field Architecture)"
-  # Depends is computed from the binary: the C and C++ runtime at least.
-  for library in libc6 libstdc++6; do
-    field Depends | grep -q "\b$library\b" || fail "Depends without $library: $(field Depends)"
-  done
+  # Depends is computed from the binary: the C library always, the C++
+  # runtime only where the program does not hold it.
+  field Depends | grep -q '\blibc6\b' || fail "Depends without libc6: $(field Depends)"
+  dpkg-deb -x "$deb" "$work/root"
+  if objdump -p "$work/root/usr/bin/simeq" | grep -q 'NEEDED *libstdc++'; then
+    field Depends | grep -q '\blibstdc++6\b' || fail "Depends without libstdc++6: $(field Depends)"
+  else
+    field Depends | grep -q '\blibstdc++6\b' && fail "Depends with libstdc++6: $(field Depends)"
+  fi
   description=$(field Description)
   [ "$(printf '%s\n' "$description" | wc -l)" -gt 2 ] ||
     fail "no long description: $description"
@@ -78,7 +83,6 @@ check_package_deb() {
   printf '%s\n' usr/bin/simeq "usr/share/doc/simeq/README.md" usr/share/man/man1/simeq.1 \
     >"$work/expected"
   diff "$work/expected" "$work/files" >/dev/null || fail "package holds: $(tr '\n' ' ' <"$work/files")"
-  dpkg-deb -x "$deb" "$work/root"
   run_example "$work/root/usr/bin/simeq"
 }
 
