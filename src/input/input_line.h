@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace simeq {
 
@@ -13,15 +14,19 @@ struct InputLine {
   // The line is full (and fails) when the last position would be typed, so at
   // most kPositions - 1 characters are ever held.
   static constexpr std::size_t kMaxTyped = kPositions - 1;
+  // Blanks behind the last position, never typed and never given out, so
+  // that the scanner may load this many bytes from any position at once.
+  static constexpr std::size_t kLookAhead = 32;
 
-  InputLine() { clear(); }
+  InputLine() { positions.fill(' '); }
 
+  // Only the typed positions can hold anything but a blank.
   void clear() {
-    positions.fill(' ');
+    std::memset(positions.data(), ' ', length);
     length = 0;
   }
 
-  std::array<char, kPositions> positions;
+  std::array<char, kPositions + kLookAhead> positions;
   std::size_t length = 0;  // characters typed
 };
 
