@@ -14,9 +14,10 @@ struct InputLine {
   // The line is full (and fails) when the last position would be typed, so at
   // most kPositions - 1 characters are ever held.
   static constexpr std::size_t kMaxTyped = kPositions - 1;
-  // Blanks behind the last position, never typed and never given out, so
-  // that the scanner may load this many bytes from any position at once.
-  static constexpr std::size_t kLookAhead = 32;
+  // The positions, then blanks never typed and never given out, up to a
+  // size that is still filled by a few vector stores: the scanner loads
+  // several positions at once where the storage holds them.
+  static constexpr std::size_t kStorage = 256;
 
   InputLine() { positions.fill(' '); }
 
@@ -26,7 +27,7 @@ struct InputLine {
     length = 0;
   }
 
-  std::array<char, kPositions + kLookAhead> positions;
+  std::array<char, kStorage> positions;
   std::size_t length = 0;  // characters typed
 };
 

@@ -146,6 +146,10 @@ std::uint32_t digits_value(const char* p, std::size_t n, const char* last) {
 // any other value, and for an INTEGER that they would refuse, returns false
 // with nothing read.
 bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) {
+  // The window and the digits of a value in it are loaded from at most this
+  // many positions.
+  constexpr std::size_t kReach = 24;
+  if (state.read + kReach > InputLine::kStorage) return false;
   const char* const p = state.line.positions.data() + state.read;
   const LineWindow w = line_window(p);
   // The first character that is no digit, a minus in front aside; when it
