@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "decimal/decimal.h"
 #include "decimal/powers_of_ten.h"

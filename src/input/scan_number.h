@@ -20,8 +20,8 @@ namespace simeq {
 // Example: "12.5E-1" gives 0.12500000 x 10^1 (1.25).
 [[nodiscard]] inline Decimal scan_number(Console& con, InputState& state, ValueKind kind);
 
-// scan_number by its rules alone, character by character: for every value
-// that scan_short_value does not take.
+// scan_number without its short way: every value that scan_short_value does
+// not take.
 [[nodiscard]] Decimal scan_number_by_rules(Console& con, InputState& state, ValueKind kind);
 
 inline Decimal scan_number(Console& con, InputState& state, ValueKind kind) {
