@@ -1,17 +1,21 @@
 // Speed of one input statement: typed keys through the line editor, its echo
 // and the number scanner into the targets, as read_list runs it on the
-// in-memory console. A row is typed as the solver's workload types it: 51
-// values of eight digits, ten to a line.
+// in-memory console, and as the program runs it on a file. A row is typed
+// as the solver's workload types it: 51 values of eight digits, ten to a
+// line.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "decimal/decimal.h"
 #include "input/read_list.h"
 #include "io/io_list.h"
 #include "runtime/run_context.h"
+#include "runtime/stream_console.h"
 #include "testing/memory_console.h"
 #include "testing/typing.h"
 
@@ -67,6 +71,47 @@ void BM_ReadListRow(benchmark::State& state) {
                           static_cast<std::int64_t>(con.output().size()));
 }
 BENCHMARK(BM_ReadListRow)->Arg(51)->Arg(10);
+
+// The same rows as the program reads them from a pipe or a file: the stream
+// console, whose key checks cost only an inline test, its reads of the
+// input file and its writes to /dev/null. A whole matrix of 50 rows per
+// iteration, each read by its own statement, on a console made afresh.
+void BM_ReadListRowsFromFile(benchmark::State& state) {
+  const int nm = static_cast<int>(state.range(0));
+  std::string typed;
+  for (int row = 0; row < kRows; ++row) typed += typed_row(nm);
+  std::FILE* const input = std::tmpfile();
+  std::FILE* const output = std::fopen("/dev/null", "wb");
+  if (input == nullptr || output == nullptr ||
+      std::fwrite(typed.data(), 1, typed.size(), input) != typed.size() ||
+      std::fflush(input) != 0) {
+    state.SkipWithError("no input file");
+    return;
+  }
+  std::array<simeq::Decimal, kRows * kColumns> cells{};
+  const simeq::ArrayView a{cells.data(), kRows, kColumns};
+  const simeq::Decimal one = simeq::Decimal::from_int(1);
+  const simeq::Decimal limit = simeq::Decimal::from_int(nm);
+  simeq::Decimal i{};
+  simeq::Decimal j{};
+  const std::array element{
+      simeq::IoItem::make_value(simeq::Target::element(a, i, j), simeq::ValueKind::Real)};
+  const std::array items{
+      simeq::IoItem::make_text("ROW? "),
+      simeq::IoItem::make_group(simeq::IoGroup{&j, &one, &limit, &one, element})};
+  for (auto _ : state) {
+    ::lseek(::fileno(input), 0, SEEK_SET);
+    simeq::StreamConsole con(::fileno(input), ::fileno(output));
+    simeq::RunContext ctx(con);
+    for (i = one; simeq::compare(i, simeq::Decimal::from_int(kRows)) <= 0; i = simeq::add_one(i))
+      simeq::read_list(ctx, items);
+    benchmark::DoNotOptimize(cells.data());
+  }
+  std::fclose(input);
+  std::fclose(output);
+  set_per_value(state, nm * kRows);
+}
+BENCHMARK(BM_ReadListRowsFromFile)->Arg(51);
 
 // A prompt and one INTEGER typed alone on its line, as N and M are.
 void BM_ReadListInteger(benchmark::State& state) {

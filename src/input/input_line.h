@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace simeq {
 
@@ -13,15 +14,20 @@ struct InputLine {
   // The line is full (and fails) when the last position would be typed, so at
   // most kPositions - 1 characters are ever held.
   static constexpr std::size_t kMaxTyped = kPositions - 1;
+  // The positions, then blanks never typed and never given out, up to a
+  // size that is still filled by a few vector stores: the scanner loads
+  // several positions at once where the storage holds them.
+  static constexpr std::size_t kStorage = 256;
 
-  InputLine() { clear(); }
+  InputLine() { positions.fill(' '); }
 
+  // Only the typed positions can hold anything but a blank.
   void clear() {
-    positions.fill(' ');
+    std::memset(positions.data(), ' ', length);
     length = 0;
   }
 
-  std::array<char, kPositions> positions;
+  std::array<char, kStorage> positions;
   std::size_t length = 0;  // characters typed
 };
 

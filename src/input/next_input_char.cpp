@@ -4,8 +4,7 @@
 
 namespace simeq {
 
-void start_line(Console& con, InputState& state) {
-  if (state.has_line) return;
+void read_line(Console& con, InputState& state) {
   read_console_line(con, state.line);
   state.has_line = true;
   state.read = 0;

@@ -28,9 +28,14 @@ inline void begin_value(InputState& state) {
   state.value_begun = false;
 }
 
+// Reads a line, as start_line does when there is none.
+void read_line(Console& con, InputState& state);
+
 // Reads a line when there is none, as next_input_char would before giving
 // its first character.
-void start_line(Console& con, InputState& state);
+inline void start_line(Console& con, InputState& state) {
+  if (!state.has_line) read_line(con, state);
+}
 
 // next_input_char when the current line is used up, or there is none.
 int next_input_char_on_new_line(Console& con, InputState& state);

@@ -35,7 +35,7 @@ Edited edit_with(const std::string& keys, bool key_by_key) {
   } catch (const FaultRaised& f) {
     e.fault = f.fault;
   }
-  e.held.assign(line.positions.begin(), line.positions.end());
+  e.held.assign(line.positions.data(), InputLine::kPositions);
   e.held.erase(e.held.find_last_not_of(' ') + 1);
   e.length = line.length;
   e.screen = con.output();

@@ -3,10 +3,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "decimal/decimal.h"
 #include "decimal/powers_of_ten.h"
+#include "input/short_value.h"
 #include "runtime/run_fault.h"
 
 namespace simeq {
@@ -85,13 +85,9 @@ void take_digits_that_follow(ScannedValue& v, InputState& state) {
 }
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-constexpr std::uint64_t kZeros = 0x3030303030303030u;
-
-std::uint64_t load8(const char* p) {
-  std::uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  return x;
-}
+constexpr std::uint64_t kZeros = short_value_detail::kZeros;
+using short_value_detail::digits_value_of;
+using short_value_detail::load8;
 
 // The length of the run of digits at `p`, which may reach `last`; eight
 // positions at a time while the line has them.
@@ -114,15 +110,7 @@ std::size_t digit_run_length(const char* p, const char* last) {
 // The whole number that the n (at most 8) digits at `p` spell; the line has
 // eight positions at `p`.
 std::uint32_t digits_value8(const char* p, std::size_t n) {
-  if (n == 0) return 0;
-  // Digits as 0 to 9, the first in the lowest byte; shifted up so that the
-  // positions behind the digits drop out and zeros lead instead.
-  std::uint64_t x = (load8(p) ^ kZeros) << (8 * (8 - n));
-  x = x * 10 + (x >> 8);
-  x = (((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
-       (((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
-      32;
-  return static_cast<std::uint32_t>(x);
+  return n == 0 ? 0 : digits_value_of(load8(p), n);
 }
 
 // The whole number of the n (at most 8) digits at `p`, which may reach `last`.
@@ -266,7 +254,7 @@ ScannedValue scan_characters(Console& con, InputState& state) {
 
 }  // namespace
 
-Decimal scan_number(Console& con, InputState& state, ValueKind kind) {
+Decimal scan_number_by_rules(Console& con, InputState& state, ValueKind kind) {
   const ScannedValue v = scan_characters(con, state);
 
   Decimal value;

@@ -6,6 +6,7 @@
 
 #include "decimal/decimal.h"
 #include "input/next_input_char.h"
+#include "input/short_value.h"
 #include "io/io_list.h"
 #include "runtime/console.h"
 
@@ -17,6 +18,18 @@ namespace simeq {
 // the line end, then, for an INTEGER, ILLEGAL CHARACTER for a point or
 // exponent and INPUT ERROR for 10^8 or more.
 // Example: "12.5E-1" gives 0.12500000 x 10^1 (1.25).
-[[nodiscard]] Decimal scan_number(Console& con, InputState& state, ValueKind kind);
+[[nodiscard]] inline Decimal scan_number(Console& con, InputState& state, ValueKind kind);
+
+// scan_number without its short way: every value that scan_short_value does
+// not take.
+[[nodiscard]] Decimal scan_number_by_rules(Console& con, InputState& state, ValueKind kind);
+
+inline Decimal scan_number(Console& con, InputState& state, ValueKind kind) {
+  start_line(con, state);
+  Decimal value;
+  if (state.read <= state.line.length && scan_short_value(state, kind, value)) [[likely]]
+    return value;
+  return scan_number_by_rules(con, state, kind);
+}
 
 }  // namespace simeq

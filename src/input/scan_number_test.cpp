@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -275,6 +276,53 @@ TEST(ScanNumberTest, PlainValuesScanAsByTheCharacterRules) {
                 ruled.values[static_cast<std::size_t>(count - 1)].bytes());
     }
   }
+}
+
+// The short way against the whole rules on one line state: where it takes a
+// value it must store the same and leave the line where they leave it, and
+// where it does not, it must not have read anything.
+TEST(ScanNumberTest, ShortWayLeavesTheLineAsTheRulesDo) {
+  std::uint32_t state = 5;
+  auto next = [&state](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  constexpr std::string_view kAlphabet = "0000123456789--..,, E+x";
+  std::size_t taken = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    SCOPED_TRACE(trial);
+    std::string typed;
+    for (std::uint32_t n = 1 + next(24); n > 0; --n)
+      typed.push_back(kAlphabet[next(static_cast<std::uint32_t>(kAlphabet.size()))]);
+    InputState before;
+    std::memcpy(before.line.positions.data(), typed.data(), typed.size());
+    before.line.length = typed.size();
+    before.has_line = true;
+    before.read = next(4) == 0 ? next(static_cast<std::uint32_t>(typed.size()) + 1) : 0;
+    for (ValueKind kind : {ValueKind::Real, ValueKind::Integer}) {
+      MemoryConsole con;  // no keys: a line the rules would read is all Ctrl-Z
+      InputState shorter = before;
+      Decimal value = Decimal::from_int(-77);
+      if (!scan_short_value(shorter, kind, value)) {
+        EXPECT_EQ(shorter.read, before.read) << typed;
+        EXPECT_EQ(value, Decimal::from_int(-77)) << typed;
+        continue;
+      }
+      ++taken;
+      InputState ruled = before;
+      Decimal by_rules;
+      try {
+        by_rules = scan_number_by_rules(con, ruled, kind);
+      } catch (const FaultRaised& f) {
+        ADD_FAILURE() << "the rules fault " << static_cast<int>(f.fault) << " on " << typed;
+        continue;
+      }
+      EXPECT_EQ(value.bytes(), by_rules.bytes()) << typed;
+      EXPECT_EQ(shorter.read, ruled.read) << typed;
+      EXPECT_EQ(shorter.has_line, ruled.has_line) << typed;
+    }
+  }
+  EXPECT_GT(taken, 1000u);  // the alphabet gives the short way its share
 }
 
 }  // namespace
