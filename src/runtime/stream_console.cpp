@@ -1,5 +1,9 @@
 #include "runtime/stream_console.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/plain_keys.h"
 #include "runtime/read_some.h"
 
 namespace simeq {
@@ -52,13 +56,9 @@ unsigned char StreamConsole::read_key() {
 // As read_key would give them one by one: a plain byte is no line end, so
 // it completes no CR LF pair and marks the line as begun.
 std::size_t StreamConsole::read_plain_keys(char* keys, std::size_t room) {
-  std::size_t n = 0;
-  while (n < room && in_pos_ + n < in_len_ && in_buf_[in_pos_ + n] >= 32 &&
-         in_buf_[in_pos_ + n] <= 126) {
-    keys[n] = static_cast<char>(in_buf_[in_pos_ + n]);
-    ++n;
-  }
+  const std::size_t n = plain_run(in_buf_.data() + in_pos_, std::min(room, in_len_ - in_pos_));
   if (n > 0) {
+    std::memcpy(keys, in_buf_.data() + in_pos_, n);
     in_pos_ += n;
     skip_lf_ = false;
     line_has_bytes_ = true;
