@@ -10,12 +10,12 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <string_view>
 
 #include "decimal/decimal.h"
 #include "format/write_list.h"
 #include "runtime/run_fault.h"
 #include "solver/call_site.h"
+#include "solver/program_texts.h"
 #include "solver/update_kernels.h"
 
 namespace simeq {
@@ -29,9 +29,9 @@ using elimination::StepKernel;
 using elimination::update_exactly;
 using elimination::WorkingMatrix;
 
-constexpr int kConsoleUnit = 1;
-constexpr Decimal kOne = Decimal::from_int(1);
-constexpr std::string_view kSmallPivotFormat = "('0SMALL PIVOT - MATRIX MAY BE SINGULAR')";
+using program::kConsoleUnit;
+using program::kOne;
+using program::kSmallPivotFormat;
 
 // The whole numbers 0 to 52 that the loop variables take.
 constexpr auto kWhole = [] {
