@@ -6,14 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "decimal/decimal.h"
+#include "runtime/run_context.h"
+#include "solver/main_program.h"
 #include "solver/matrix.h"
 
 namespace simeq::elimination {
 
+// Rows per vector of the vector kernel: eight 32-bit lanes.
+inline constexpr int kVectorRows = 8;
 // Rows per column in the working form: 50, padded to whole vectors.
-inline constexpr int kPaddedRows = 64;
+inline constexpr int kPaddedRows = (Matrix::kRows + kVectorRows - 1) / kVectorRows * kVectorRows;
+static_assert(kPaddedRows <= 64, "a column's rows are the bits of one std::uint64_t");
 
 // A by columns, each value as m(x) (negated for a minus value, 0 for zero)
 // and E(x): the form a vector loads directly.
@@ -123,8 +129,25 @@ class PivotDivision {
   std::uint64_t reciprocal_ = 0;
 };
 
-// The vector kernel where it was built and the processor has it, else null:
-// eight rows of a column at a time.
+// Column K's factors for step K, from the working form: the rows 0 to
+// rows - 1, the pivot row k - 1 and the zero factors inactive. Returns the
+// rows that line 21 does not skip. set_padding first, once per elimination.
+void set_padding(StepFactors& f, int rows);
+std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, int k);
+
+// A vector kernel, kVectorRows rows of a column at a time, for one
+// instruction set.
+struct VectorKernel {
+  const char* name;
+  StepKernel step;
+};
+// The vector kernels built into the program that this processor can run,
+// the best first; empty where there is none. The processor is probed once.
+std::span<const VectorKernel> vector_kernels();
+// The best of them, or null.
 StepKernel vector_kernel();
+
+// Lines 10 to 24 with `fast` as line 23's fast path (null: the scalar one).
+bool eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fast);
 
 }  // namespace simeq::elimination
