@@ -102,6 +102,24 @@ inline std::uint32_t align(std::uint32_t m, unsigned d) {
   return kAligners[d < 9 ? d : 9].apply(m);
 }
 
+// divide's steps, which the elimination's division by one pivot shares.
+// Nine quotient digits at once: the long division's digits are those of
+// floor(m(a) x 10^8 / m(b)), or of 10^9 when its first digit would be 0 (and
+// the exponent one lower).
+struct Dividend {
+  std::uint64_t digits;
+  bool first_zero;
+};
+inline Dividend nine_digit_dividend(std::uint32_t ma, std::uint32_t mb) {
+  const bool first_zero = ma < mb;
+  return Dividend{std::uint64_t{ma} * (first_zero ? 1000000000u : 100000000u), first_zero};
+}
+// The nine digits rounded half up to eight. They cannot reach 10^8, since
+// m(a) / m(b) < 9.99999995.
+inline std::uint32_t round_quotient(std::uint64_t q) {
+  return static_cast<std::uint32_t>(q / 10) + (q % 10 >= 5 ? 1u : 0u);
+}
+
 // A signed whole number in the order of the values: the bytes 5, 0, 1, 2, 3
 // side by side (exponent, then digits), negated for minus values. Zero is 0.
 inline std::int64_t order_key(const Decimal& x) {
@@ -199,16 +217,10 @@ inline Decimal divide(const Decimal& a, const Decimal& b) {
   // Tested before the first quotient digit is known, as the long division does.
   if (e > kExponentMax) raise_fault(RunFault::Overflow);
   if (e <= 0) return Decimal{};
-  // Nine quotient digits at once: the long division's digits are those of
-  // floor(m(a) * 10^8 / m(b)), or of 10^9 when its first digit would be 0.
-  const bool first_zero = a.mantissa() < b.mantissa();
-  e -= first_zero ? 1 : 0;
+  const Dividend n = nine_digit_dividend(a.mantissa(), b.mantissa());
+  e -= n.first_zero ? 1 : 0;
   if (e == 0) return Decimal{};
-  const std::uint64_t n = std::uint64_t{a.mantissa()} * (first_zero ? 1000000000u : 100000000u);
-  const std::uint64_t q = n / b.mantissa();
-  auto t = static_cast<std::uint32_t>(q / 10);
-  t += q % 10 >= 5 ? 1u : 0u;  // cannot reach 10^8: m(a) / m(b) < 9.99999995
-  return finish(a.negative() != b.negative(), t, e);
+  return finish(a.negative() != b.negative(), round_quotient(n.digits / b.mantissa()), e);
 }
 
 inline int compare(const Decimal& a, const Decimal& b) {
