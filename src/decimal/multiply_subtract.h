@@ -38,6 +38,21 @@ struct FusedParts {
   FusedFault fault = FusedFault::None;
 };
 
+// Order: L has the larger exponent, S the smaller; where they are equal, a
+// is L, and a difference that comes out negative is turned round after.
+struct Ordered {
+  std::uint32_t ml, ms;
+  int el, es;
+  bool l_negative, s_negative;
+};
+inline Ordered order(std::uint32_t a_mantissa, int a_exponent, bool a_negative, std::uint32_t t,
+                     int te, bool y_negative) {
+  const bool y_is_l = te > a_exponent;
+  return Ordered{y_is_l ? t : a_mantissa,          y_is_l ? a_mantissa : t,
+                 y_is_l ? te : a_exponent,         y_is_l ? a_exponent : te,
+                 y_is_l ? y_negative : a_negative, y_is_l ? a_negative : y_negative};
+}
+
 // multiply_subtract with a given by its parts.
 inline FusedParts multiply_subtract_parts(bool a_negative, std::uint32_t a_mantissa, int a_exponent,
                                           const Decimal& f, const Decimal& p) {
@@ -63,15 +78,8 @@ inline FusedParts multiply_subtract_parts(bool a_negative, std::uint32_t a_manti
   const bool y_negative = f.negative() == p.negative();
   if (a_exponent == 0) return FusedParts{t, te, y_negative, FusedFault::None};
 
-  // Order: L has the larger exponent, S the smaller; where they are equal, a
-  // is L, and a difference that comes out negative is turned round below.
-  const bool y_is_l = te > a_exponent;
-  const std::uint32_t ml = y_is_l ? t : a_mantissa;
-  const std::uint32_t ms = y_is_l ? a_mantissa : t;
-  const int el = y_is_l ? te : a_exponent;
-  const int es = y_is_l ? a_exponent : te;
-  const bool l_negative = y_is_l ? y_negative : a_negative;
-  const bool s_negative = y_is_l ? a_negative : y_negative;
+  const auto [ml, ms, el, es, l_negative, s_negative] =
+      order(a_mantissa, a_exponent, a_negative, t, te, y_negative);
 
   // Alignment: S moved to L's last digit place. From d = 9 on nothing of it
   // is left, and the first digit dropped is a leading zero.

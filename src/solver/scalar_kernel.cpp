@@ -70,14 +70,13 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
     const int te = fe_of[i] + pe - static_cast<int>(fifteen);
     const bool y_negative = fn_of[i] == pn;
 
-    // Order.
-    const bool y_is_l = te > a_exponent;
-    const std::uint32_t ml = y_is_l ? t : a_mantissa;
-    const std::uint32_t ms = y_is_l ? a_mantissa : t;
-    const int el = y_is_l ? te : a_exponent;
-    const int es = y_is_l ? a_exponent : te;
-    const bool l_negative = y_is_l ? y_negative : a_negative;
-    const auto d = static_cast<std::uint32_t>(el - es);
+    // Order, as the recipe has it.
+    const decimal_detail::Ordered o =
+        decimal_detail::order(a_mantissa, a_exponent, a_negative, t, te, y_negative);
+    const std::uint32_t ml = o.ml;
+    const std::uint32_t ms = o.ms;
+    const int el = o.el;
+    const auto d = static_cast<std::uint32_t>(el - o.es);
 
     // Alignment. Departs: a multiplication from a table (kTwiceW) in place of
     // the divisions, giving twice W with `up` as its last bit.
@@ -109,10 +108,10 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
     const std::uint32_t tm = pick(same, sum_t, difference_t);
     const auto em = static_cast<std::int32_t>(
         pick(same, static_cast<std::uint32_t>(sum_e), static_cast<std::uint32_t>(difference_e)));
-    const bool fast = (es >= kLowestExponent) & (el <= kHighestExponent) & (t < kCarry) &
+    const bool fast = (o.es >= kLowestExponent) & (el <= kHighestExponent) & (t < kCarry) &
                       (same | (difference >= kShortestDifference));
 
-    const bool negative = l_negative != (turned & !same);
+    const bool negative = o.l_negative != (turned & !same);
     const std::int32_t result =
         negative ? -static_cast<std::int32_t>(tm) : static_cast<std::int32_t>(tm);
     mantissa[i] = fast ? result : a;

@@ -79,7 +79,8 @@ using VW = hn::Vec<DW>;
 // A constant the compiler may not look into: it stays one comparison with a
 // register or memory operand. GCC 12 otherwise turns x < c with a known c
 // into a minimum and a comparison, or rebuilds c inside the loop when the
-// registers run out.
+// registers run out; without this the vector elimination measured 6% slower
+// (115 against 108 us, AVX-512 host, one pinned run).
 template <class V>
 HWY_INLINE V Opaque(V v) {
 #if HWY_ARCH_X86 && defined(__GNUC__)
@@ -106,19 +107,6 @@ HWY_INLINE W Select(M mask, W yes, W no) {
 template <class M>
 HWY_INLINE VI AllOf(M mask) {
   return hn::VecFromMask(DI(), hn::RebindMask(DI(), mask));
-}
-
-// The last selections, by the fast lanes, as one instruction each: GCC 12
-// compares this mask with zero first, not seeing that each lane of it is all
-// ones or all zeros.
-HWY_INLINE VI BlendFast(VI mask, VI yes, VI no) {
-#if HWY_ARCH_X86 && defined(__GNUC__)
-  VI out;
-  asm("vblendvps %3, %2, %1, %0" : "=x"(out.raw) : "x"(no.raw), "x"(yes.raw), "x"(mask.raw));
-  return out;
-#else
-  return BySign(mask, yes, no);
-#endif
 }
 
 // The high 32 bits of each 32 x 32-bit lane product.
@@ -310,8 +298,8 @@ HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p
   const VU turned = hn::AndNot(hn::BitCast(du, AllOf(same)),
                                hn::BitCast(du, hn::ShiftRight<31>(difference.signed_difference)));
   const VU negative = hn::Xor(o.l_negative, turned);
-  hn::Store(BlendFast(fast, BySign(negative, hn::Neg(tm), tm), a_signed), DI(), mantissa + i0);
-  hn::Store(BlendFast(fast, e, a_exponent), DI(), exponent + i0);
+  hn::Store(BySign(fast, BySign(negative, hn::Neg(tm), tm), a_signed), DI(), mantissa + i0);
+  hn::Store(BySign(fast, e, a_exponent), DI(), exponent + i0);
 
   std::uint8_t bits[8] = {};
   hn::StoreMaskBits(DI(), hn::MaskFromVec(fast), bits);
@@ -345,10 +333,12 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace simeq::elimination {
 
-// The choice is made here rather than by Highway's own dispatch, which lives
-// in its shared library: loading that library costs every run a few
-// milliseconds of timer calibration in its initialisers, more than a whole
-// problem of five equations takes. The kernel itself needs none of it.
+// The choice is made here rather than by Highway's own dispatch
+// (HWY_DYNAMIC_DISPATCH), which needs its shared library: a program that only
+// asks that library for the supported targets measured 4 to 5 ms slower per
+// run than one that asks the processor (300 pinned runs each, 6.3 to 7.6
+// against 2.4 to 2.5 ms), more than a whole problem of five equations takes.
+// The kernels themselves use Highway's headers only.
 std::span<const VectorKernel> vector_kernels() {
   struct Found {
     VectorKernel kernels[2];
