@@ -158,6 +158,24 @@ void sweep(const Kernel& kernel, std::uint64_t seed, long triples) {
   }
 }
 
+// Every vector kernel built that this processor can run is offered, so that
+// each is tested here, not only the best.
+TEST(UpdateKernels, EveryRunnableVectorKernelIsOffered) {
+  std::vector<std::string> want;
+#if defined(SIMEQ_VECTOR_KERNELS) && (defined(__x86_64__) || defined(__i386__))
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
+    want.push_back("AVX3");
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+      __builtin_cpu_supports("bmi2"))
+    want.push_back("AVX2");
+#endif
+  std::vector<std::string> got;
+  for (const VectorKernel& v : vector_kernels()) got.push_back(v.name);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(vector_kernel(), got.empty() ? nullptr : vector_kernels().front().step);
+}
+
 TEST(UpdateKernels, MatchMultiplyThenSubtract) {
   for (const Kernel& kernel : kernels()) {
     SCOPED_TRACE(kernel.name);
