@@ -15,8 +15,8 @@
 
 namespace simeq::elimination {
 
-// Rows per vector of the vector kernel: eight 32-bit lanes.
-inline constexpr int kVectorRows = 8;
+// Rows per vector of the widest vector kernel: sixteen 32-bit lanes.
+inline constexpr int kVectorRows = 16;
 // Rows per column in the working form: 50, padded to whole vectors.
 inline constexpr int kPaddedRows = (Matrix::kRows + kVectorRows - 1) / kVectorRows * kVectorRows;
 static_assert(kPaddedRows <= 64, "a column's rows are the bits of one std::uint64_t");

@@ -20,20 +20,21 @@ namespace simeq::elimination::vector_tables {
 
 // fast_path::kTwiceW for d = 1 to 8, looked up by d mod 8, with the shift
 // less the 32 bits of the high half that the products are taken from.
+// The entries repeat for vectors of sixteen lanes.
 struct AlignTables {
-  alignas(32) std::uint32_t multiplier[8];
-  alignas(32) std::uint32_t shift[8];
+  alignas(64) std::uint32_t multiplier[16];
+  alignas(64) std::uint32_t shift[16];
 };
 constexpr AlignTables align_tables() {
   AlignTables t{};
-  for (int j = 0; j < 8; ++j) {
-    const fast_path::TwiceW& by = fast_path::kTwiceW[j == 0 ? 8 : j];
+  for (int j = 0; j < 16; ++j) {
+    const fast_path::TwiceW& by = fast_path::kTwiceW[j % 8 == 0 ? 8 : j % 8];
     t.multiplier[j] = by.multiplier;
     t.shift[j] = by.shift - 32;
   }
   return t;
 }
-alignas(32) inline constexpr AlignTables kAlign = align_tables();
+alignas(64) inline constexpr AlignTables kAlign = align_tables();
 
 // n div 10 = (n x kTenth) >> 35 for every n < 2^31: kTenth x 10 exceeds 2^35
 // by 2, and 2 x 2^31 < 2^35.
@@ -67,8 +68,11 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_MAX_BYTES >= 32
 
-using DI = hn::FixedTag<std::int32_t, kVectorRows>;
-using DU = hn::FixedTag<std::uint32_t, kVectorRows>;
+// Eight lanes with 256-bit vectors, sixteen with 512-bit ones.
+inline constexpr std::size_t kLanes = HWY_MAX_BYTES / sizeof(std::int32_t);
+static_assert(kVectorRows % kLanes == 0);
+using DI = hn::FixedTag<std::int32_t, kLanes>;
+using DU = hn::FixedTag<std::uint32_t, kLanes>;
 using DW = hn::Repartition<std::uint64_t, DU>;
 using DD = hn::Repartition<double, DU>;
 using DF = hn::Repartition<float, DI>;
@@ -270,8 +274,8 @@ HWY_INLINE Difference SubtractAligned(const Ordered& o, const Aligned& a, const 
                     signed_difference};
 }
 
-// Line 23 for rows i0 to i0 + kVectorRows - 1 of one column; returns the
-// rows it updated, as bits.
+// Line 23 for rows i0 to i0 + kLanes - 1 of one column; returns the rows it
+// updated, as bits.
 HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p,
                                     const Constants& k, std::int32_t* mantissa,
                                     std::int32_t* exponent) {
@@ -303,7 +307,7 @@ HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p
 
   std::uint8_t bits[8] = {};
   hn::StoreMaskBits(DI(), hn::MaskFromVec(fast), bits);
-  return std::uint64_t{bits[0]} << i0;
+  return (std::uint64_t{bits[0]} | std::uint64_t{bits[1]} << 8) << i0;
 }
 
 void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std::uint64_t* done) {
@@ -313,7 +317,7 @@ void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std
     std::int32_t* const mantissa = w.mantissa[row.column[c]];
     std::int32_t* const exponent = w.exponent[row.column[c]];
     std::uint64_t column_done = 0;
-    for (int i0 = 0; i0 < f.rows; i0 += kVectorRows)
+    for (int i0 = 0; i0 < f.rows; i0 += static_cast<int>(kLanes))
       column_done |= UpdateRows(f, i0, p, k, mantissa, exponent);
     done[c] = column_done;
   }
