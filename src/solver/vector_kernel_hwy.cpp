@@ -93,10 +93,8 @@ HWY_INLINE V Opaque(V v) {
   return v;
 }
 
-// Selections through the float blend, which reads only each lane's sign bit:
-// the byte blend makes the compiler rebuild the mask byte by byte before every
-// use. BySign selects where v is negative, so that masks combined by bit
-// operations need no rebuilding.
+// BySign: yes where v is negative, else no, through the float blend, which
+// reads only each lane's sign bit.
 template <class V, class W>
 HWY_INLINE W BySign(V v, W yes, W no) {
   const DF df;
@@ -104,13 +102,66 @@ HWY_INLINE W BySign(V v, W yes, W no) {
   return hn::BitCast(
       d, hn::IfNegativeThenElse(hn::BitCast(df, v), hn::BitCast(df, yes), hn::BitCast(df, no)));
 }
+
+// Conditions per lane, as the instruction set keeps them best. AVX-512 has
+// mask registers, and selects and combines in them. AVX2 has none: there a
+// condition is a vector of all ones or zeros and a selection is BySign, as
+// Highway's byte blend makes GCC 12 rebuild the mask byte by byte before
+// every use.
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+using Cond = hn::Mask<DI>;
+template <class M>
+HWY_INLINE Cond Is(M mask) {
+  return hn::RebindMask(DI(), mask);
+}
+HWY_INLINE Cond Either(Cond a, Cond b) {
+  return hn::Or(a, b);
+}
+HWY_INLINE Cond Both(Cond a, Cond b) {
+  return hn::And(a, b);
+}
+HWY_INLINE Cond NotAnd(Cond a, Cond b) {
+  return hn::AndNot(a, b);
+}  // !a && b
+HWY_INLINE VI Ones(Cond c) {
+  return hn::VecFromMask(DI(), c);
+}
+HWY_INLINE hn::Mask<DI> MaskOf(Cond c) {
+  return c;
+}
+template <class W>
+HWY_INLINE W Choose(Cond c, W yes, W no) {
+  return hn::IfThenElse(hn::RebindMask(hn::DFromV<W>(), c), yes, no);
+}
+#else
+using Cond = VI;
+template <class M>
+HWY_INLINE Cond Is(M mask) {
+  return hn::VecFromMask(DI(), hn::RebindMask(DI(), mask));
+}
+HWY_INLINE Cond Either(Cond a, Cond b) {
+  return hn::Or(a, b);
+}
+HWY_INLINE Cond Both(Cond a, Cond b) {
+  return hn::And(a, b);
+}
+HWY_INLINE Cond NotAnd(Cond a, Cond b) {
+  return hn::AndNot(a, b);
+}
+HWY_INLINE VI Ones(Cond c) {
+  return c;
+}
+HWY_INLINE hn::Mask<DI> MaskOf(Cond c) {
+  return hn::MaskFromVec(c);
+}
+template <class W>
+HWY_INLINE W Choose(Cond c, W yes, W no) {
+  return BySign(c, yes, no);
+}
+#endif
 template <class M, class W>
 HWY_INLINE W Select(M mask, W yes, W no) {
-  return BySign(hn::VecFromMask(DI(), hn::RebindMask(DI(), mask)), yes, no);
-}
-template <class M>
-HWY_INLINE VI AllOf(M mask) {
-  return hn::VecFromMask(DI(), hn::RebindMask(DI(), mask));
+  return Choose(Is(mask), yes, no);
 }
 
 // The high 32 bits of each 32 x 32-bit lane product.
@@ -295,18 +346,18 @@ HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p
   const auto same = hn::RebindMask(DI(), hn::Eq(a_negative, y.y_negative));
   const VI tm = Select(same, sum.t, difference.t);
   const VI e = Select(same, sum.e, difference.e);
-  const VI fits = hn::Or(AllOf(same), AllOf(hn::Gt(difference.magnitude, k.shortest_less_1)));
-  const VI fast = hn::AndNot(AllOf(hn::Gt(y.t, k.carry_less_1)),
-                             hn::AndNot(AllOf(hn::Gt(o.el, k.highest)),
-                                        hn::And(AllOf(hn::Gt(o.es, k.lowest_less_1)), fits)));
-  const VU turned = hn::AndNot(hn::BitCast(du, AllOf(same)),
+  const Cond fits = Either(Is(same), Is(hn::Gt(difference.magnitude, k.shortest_less_1)));
+  const Cond fast =
+      NotAnd(Is(hn::Gt(y.t, k.carry_less_1)),
+             NotAnd(Is(hn::Gt(o.el, k.highest)), Both(Is(hn::Gt(o.es, k.lowest_less_1)), fits)));
+  const VU turned = hn::AndNot(hn::BitCast(du, Ones(Is(same))),
                                hn::BitCast(du, hn::ShiftRight<31>(difference.signed_difference)));
   const VU negative = hn::Xor(o.l_negative, turned);
-  hn::Store(BySign(fast, BySign(negative, hn::Neg(tm), tm), a_signed), DI(), mantissa + i0);
-  hn::Store(BySign(fast, e, a_exponent), DI(), exponent + i0);
+  hn::Store(Choose(fast, BySign(negative, hn::Neg(tm), tm), a_signed), DI(), mantissa + i0);
+  hn::Store(Choose(fast, e, a_exponent), DI(), exponent + i0);
 
   std::uint8_t bits[8] = {};
-  hn::StoreMaskBits(DI(), hn::MaskFromVec(fast), bits);
+  hn::StoreMaskBits(DI(), MaskOf(fast), bits);
   return (std::uint64_t{bits[0]} | std::uint64_t{bits[1]} << 8) << i0;
 }
 
