@@ -2,7 +2,10 @@
 // that run on it: A(I,J) = A(I,J) - A(I,K) x A(K,J) for every row I of one
 // column J at once. A(K,J) does not change during step K and A(I,K) is
 // cleared only after its row, so the updates of one step are independent
-// and may run down a column instead of along a row.
+// and may run down a column instead of along a row. The kernels follow the
+// steps of multiply_subtract (decimal/multiply_subtract.h) inside the bounds
+// of fast_path.h; the scalar one is in scalar_kernel.cpp, the vector one in
+// vector_kernel_hwy.cpp, line 18's division in pivot_row.cpp.
 #pragma once
 
 #include <cstdint>

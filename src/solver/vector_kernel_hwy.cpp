@@ -1,6 +1,7 @@
-// The vector kernel of line 23, kVectorRows rows of one column at a time,
-// built with Highway for each instruction set that has vectors of eight 32-bit
-// lanes and picked at run time. Each lane follows the steps of
+// The vector kernel of line 23, a vector of rows of one column at a time (8
+// with AVX2, 16 with AVX-512), built with Highway's headers for each
+// instruction set that has vectors of eight 32-bit lanes or more, and picked
+// at run time. Each lane follows the steps of
 // multiply_subtract (decimal/multiply_subtract.h) as the scalar kernel does,
 // in the same order and under the same names, inside the bounds of
 // fast_path.h; each step says in one line where it departs from them. A lane
