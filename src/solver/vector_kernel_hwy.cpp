@@ -115,15 +115,6 @@ template <class M>
 HWY_INLINE Cond Is(M mask) {
   return hn::RebindMask(DI(), mask);
 }
-HWY_INLINE Cond Either(Cond a, Cond b) {
-  return hn::Or(a, b);
-}
-HWY_INLINE Cond Both(Cond a, Cond b) {
-  return hn::And(a, b);
-}
-HWY_INLINE Cond NotAnd(Cond a, Cond b) {
-  return hn::AndNot(a, b);
-}  // !a && b
 HWY_INLINE VI Ones(Cond c) {
   return hn::VecFromMask(DI(), c);
 }
@@ -140,15 +131,6 @@ template <class M>
 HWY_INLINE Cond Is(M mask) {
   return hn::VecFromMask(DI(), hn::RebindMask(DI(), mask));
 }
-HWY_INLINE Cond Either(Cond a, Cond b) {
-  return hn::Or(a, b);
-}
-HWY_INLINE Cond Both(Cond a, Cond b) {
-  return hn::And(a, b);
-}
-HWY_INLINE Cond NotAnd(Cond a, Cond b) {
-  return hn::AndNot(a, b);
-}
 HWY_INLINE VI Ones(Cond c) {
   return c;
 }
@@ -160,6 +142,16 @@ HWY_INLINE W Choose(Cond c, W yes, W no) {
   return BySign(c, yes, no);
 }
 #endif
+// Masks and vectors of ones combine alike.
+HWY_INLINE Cond Either(Cond a, Cond b) {
+  return hn::Or(a, b);
+}
+HWY_INLINE Cond Both(Cond a, Cond b) {
+  return hn::And(a, b);
+}
+HWY_INLINE Cond NotAnd(Cond a, Cond b) {
+  return hn::AndNot(a, b);
+}  // !a && b
 template <class M, class W>
 HWY_INLINE W Select(M mask, W yes, W no) {
   return Choose(Is(mask), yes, no);
