@@ -189,8 +189,12 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
           fault.note(update_exactly(w.mantissa[jc], w.exponent[jc], factors, rest, row.value(c)),
                      jc + 1);
       }
-      for (std::uint64_t rows = active; rows != 0; rows &= rows - 1)
-        w.set(std::countr_zero(rows), kc, Decimal{});  // line 24
+      // Line 24. The rows that line 21 skipped hold a zero in column K
+      // already, but for the pivot row: the column is cleared whole, in two
+      // runs the compiler writes by vectors, and the pivot's 1 put back.
+      std::fill_n(w.mantissa[kc], n, 0);
+      std::fill_n(w.exponent[kc], n, 0);
+      w.set(kc, kc, kOne);
     }
     if (fault.row != 0) {
       v.I = kWhole[static_cast<std::size_t>(fault.row)];
