@@ -84,8 +84,9 @@ using VW = hn::Vec<DW>;
 // A constant the compiler may not look into: it stays one comparison with a
 // register or memory operand. GCC 12 otherwise turns x < c with a known c
 // into a minimum and a comparison, or rebuilds c inside the loop when the
-// registers run out; without this the vector elimination measured 6% slower
-// (115 against 108 us, AVX-512 host, one pinned run).
+// registers run out; without this the vector elimination measured 3 to 6%
+// slower, with the AVX2 and with the AVX-512 kernel (pinned runs of both
+// builds, alternating).
 template <class V>
 HWY_INLINE V Opaque(V v) {
 #if HWY_ARCH_X86 && defined(__GNUC__)
