@@ -234,7 +234,7 @@ struct Product {
 // Product. Departs: fifteen digits known from m(f) alone (PivotRow's bound);
 // t by a rounded multiply-add in double in place of the 64-bit division; a
 // product that carries is left to the exact path (kCarry).
-HWY_INLINE Product RoundProduct(const StepFactors& f, int i0, const Entry& p, const Constants& k) {
+HWY_INLINE Product ProductStep(const StepFactors& f, int i0, const Entry& p, const Constants& k) {
   const DU du;
   const DW dw;
   const VI fm = hn::BitCast(DI(), hn::Load(du, f.mantissa + i0));
@@ -261,8 +261,8 @@ struct Ordered {
   VU l_negative;
 };
 
-// Order.
-HWY_INLINE Ordered Order(VI a_mantissa, VI a_exponent, VU a_negative, const Product& y) {
+// Order, as decimal_detail::order has it, lane by lane.
+HWY_INLINE Ordered OrderStep(VI a_mantissa, VI a_exponent, VU a_negative, const Product& y) {
   const auto y_is_l = hn::Gt(y.te, a_exponent);
   return Ordered{Select(y_is_l, y.t, a_mantissa), Select(y_is_l, a_mantissa, y.t),
                  hn::Max(a_exponent, y.te), hn::Min(a_exponent, y.te),
@@ -275,7 +275,7 @@ struct Aligned {
 
 // Alignment. Departs: a multiplication from a table (kTwiceW) in place of the
 // divisions; d = 0 and d >= 9, which look up something, replaced after.
-HWY_INLINE Aligned Align(const Ordered& o, const Constants& k) {
+HWY_INLINE Aligned AlignmentStep(const Ordered& o, const Constants& k) {
   const DU du;
   const VI d = hn::Sub(o.el, o.es);
   const auto indices = hn::IndicesFromVec(du, hn::BitCast(du, hn::And(d, hn::Set(DI(), 7))));
@@ -294,7 +294,7 @@ struct Sum {
 
 // Sum, normalisation and rounding. Departs: one comparison for both ends, as
 // a sum that reaches 10^8 with its rounding is (sum + 5) div 10 one place up.
-HWY_INLINE Sum AddAligned(const Ordered& o, const Aligned& a, const Constants& k) {
+HWY_INLINE Sum SumStep(const Ordered& o, const Aligned& a, const Constants& k) {
   const VI sum = hn::Add(o.ml, a.w);
   const VI rounded = hn::Add(o.ml, a.w_up);
   const auto nine = hn::Gt(rounded, k.end_less_1);
@@ -310,7 +310,7 @@ struct Difference {
 
 // Difference and normalisation. Departs: at most one leading digit lost
 // (kShortestDifference), the rest is left to the exact path.
-HWY_INLINE Difference SubtractAligned(const Ordered& o, const Aligned& a, const Constants& k) {
+HWY_INLINE Difference DifferenceStep(const Ordered& o, const Aligned& a, const Constants& k) {
   const VI signed_difference = hn::Sub(o.ml, a.w_up);
   const VI magnitude = hn::Abs(signed_difference);
   const auto short_by_one = hn::Lt(magnitude, k.min);
@@ -330,11 +330,11 @@ HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p
   const VI a_mantissa = hn::Abs(a_signed);
   const VU a_negative = hn::BitCast(du, hn::ShiftRight<31>(a_signed));  // all ones for minus
 
-  const Product y = RoundProduct(f, i0, p, k);
-  const Ordered o = Order(a_mantissa, a_exponent, a_negative, y);
-  const Aligned a = Align(o, k);
-  const Sum sum = AddAligned(o, a, k);
-  const Difference difference = SubtractAligned(o, a, k);
+  const Product y = ProductStep(f, i0, p, k);
+  const Ordered o = OrderStep(a_mantissa, a_exponent, a_negative, y);
+  const Aligned a = AlignmentStep(o, k);
+  const Sum sum = SumStep(o, a, k);
+  const Difference difference = DifferenceStep(o, a, k);
 
   // Departs: both ways taken, the result chosen by the signs, lane by lane.
   const auto same = hn::RebindMask(DI(), hn::Eq(a_negative, y.y_negative));
