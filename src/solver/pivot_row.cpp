@@ -7,33 +7,9 @@
 
 namespace simeq::elimination {
 
-namespace {
-
-__extension__ typedef unsigned __int128 Wide;
-// floor(n / m(pivot)) = (n x R) >> 85 with R = floor(2^85 / m(pivot)) + 1,
-// for every n below 2^57 (m(a) x 10^9 is): R x m(pivot) exceeds 2^85 by at
-// most m(pivot) < 2^27, so the error n x that / 2^85 stays below 1 / m(pivot).
-constexpr unsigned kReciprocalShift = 85;
-static_assert(std::uint64_t{Decimal::kMantissaEnd} * 1000000000u < std::uint64_t{1} << 57);
-
-}  // namespace
-
 PivotDivision::PivotDivision(const Decimal& pivot) : pivot_(pivot) {
   if (!pivot.is_zero())
     reciprocal_ = static_cast<std::uint64_t>((Wide{1} << kReciprocalShift) / pivot.mantissa()) + 1;
-}
-
-Decimal PivotDivision::quotient(const Decimal& a) const {
-  const int e = a.exponent() - pivot_.exponent() + Decimal::kExponentBias + 1;
-  if (pivot_.is_zero() || a.is_zero() || e > Decimal::kExponentMax || e <= 1)
-    return divide(a, pivot_);
-  // divide's steps, with one departure: the quotient by the reciprocal, in
-  // place of a hardware division per element.
-  const decimal_detail::Dividend n =
-      decimal_detail::nine_digit_dividend(a.mantissa(), pivot_.mantissa());
-  const auto q = static_cast<std::uint64_t>((Wide{n.digits} * reciprocal_) >> kReciprocalShift);
-  return Decimal::from_parts(a.negative() != pivot_.negative(), decimal_detail::round_quotient(q),
-                             static_cast<std::uint8_t>(e - static_cast<int>(n.first_zero)));
 }
 
 void PivotRow::add(int j, const Decimal& p) {
