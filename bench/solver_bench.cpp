@@ -18,6 +18,7 @@
 #include "solver/elimination.h"
 #include "solver/main_program.h"
 #include "solver/reference_elimination.h"
+#include "solver/update_kernels.h"
 #include "solver_bench_problem.h"
 #include "testing/memory_console.h"
 
@@ -154,6 +155,20 @@ void VectorElimination(benchmark::State& state) {
   });
 }
 BENCHMARK(VectorElimination)->Name("Elimination/vector")->Unit(benchmark::kMicrosecond);
+
+// Each vector kernel this processor can run, the best one (above) included.
+void KernelElimination(benchmark::State& state, simeq::elimination::StepKernel kernel) {
+  decimal_elimination(state, [kernel](simeq::RunContext& ctx, simeq::MainVariables& v) {
+    return simeq::elimination::eliminate_by(ctx, v, kernel);
+  });
+}
+const bool kEachKernel = [] {
+  for (const simeq::elimination::VectorKernel& k : simeq::elimination::vector_kernels())
+    benchmark::RegisterBenchmark((std::string("Elimination/vector/") + k.name).c_str(),
+                                 KernelElimination, k.step)
+        ->Unit(benchmark::kMicrosecond);
+  return true;
+}();
 
 // The same statements in double: no row exchange, rows with a zero in the
 // pivot column skipped, the pivot row divided first.

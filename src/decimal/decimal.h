@@ -122,8 +122,9 @@ class Decimal {
 [[nodiscard]] inline Decimal add_integer(const Decimal& a, const Decimal& b);
 // subtract(a, multiply(f, p)) in one pass, for the elimination's update: the
 // product is rounded to eight digits exactly as multiply rounds it, and the
-// subtraction works on it directly. A fault is not raised but reported, with
-// the operation that would have raised it (both can only be RunFault::Overflow).
+// subtraction works on it directly (its steps: multiply_subtract.h). A fault
+// is not raised but reported, with the operation that would have raised it
+// (both can only be RunFault::Overflow).
 enum class FusedFault : std::uint8_t { None, Multiply, Subtract };
 struct FusedResult {
   Decimal value;  // zero when there is a fault

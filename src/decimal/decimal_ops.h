@@ -6,7 +6,6 @@
 // Included by decimal.h; not to be included on its own.
 #pragma once
 
-#include <bit>
 #include <cassert>
 #include <cstdint>
 
@@ -77,24 +76,6 @@ inline std::uint32_t pick(bool c, std::uint32_t x, std::uint32_t y) {
   return (x & mask) | (y & ~mask);
 }
 
-inline std::uint64_t pick64(bool c, std::uint64_t x, std::uint64_t y) {
-  const std::uint64_t mask = 0u - static_cast<std::uint64_t>(c);
-  return (x & mask) | (y & ~mask);
-}
-
-// 10^(8 - d) for d = 0 to 8, and 0 from d = 9 on.
-inline constexpr std::uint64_t kScale[10] = {100000000u, 10000000u, 1000000u, 100000u, 10000u,
-                                             1000u,      100u,      10u,      1u,      0u};
-
-// The number of decimal digits of n (0 for n = 0), n below 10^9: from the
-// bit width, then one comparison.
-inline unsigned decimal_digits(std::uint32_t n) {
-  assert(n < kPow10[9]);
-  const auto width = static_cast<unsigned>(std::bit_width(n));
-  const unsigned guess = (width * 1233) >> 12;  // floor(width x log10(2))
-  return guess + static_cast<unsigned>(n >= kPow10[guess]);
-}
-
 // Rounds t up by one unit when the rounding digit asks for it. A carry out of
 // the eighth digit (99999999 + 1) becomes 10000000 with the exponent raised.
 // Written without branches: r is as often 5 or more as not.
@@ -119,6 +100,24 @@ inline constexpr Reciprocal kAligners[10] = {aligner(0), aligner(1), aligner(2),
 
 inline std::uint32_t align(std::uint32_t m, unsigned d) {
   return kAligners[d < 9 ? d : 9].apply(m);
+}
+
+// divide's steps, which the elimination's division by one pivot shares.
+// Nine quotient digits at once: the long division's digits are those of
+// floor(m(a) x 10^8 / m(b)), or of 10^9 when its first digit would be 0 (and
+// the exponent one lower).
+struct Dividend {
+  std::uint64_t digits;
+  bool first_zero;
+};
+inline Dividend nine_digit_dividend(std::uint32_t ma, std::uint32_t mb) {
+  const bool first_zero = ma < mb;
+  return Dividend{std::uint64_t{ma} * (first_zero ? 1000000000u : 100000000u), first_zero};
+}
+// The nine digits rounded half up to eight. They cannot reach 10^8, since
+// m(a) / m(b) < 9.99999995.
+inline std::uint32_t round_quotient(std::uint64_t q) {
+  return static_cast<std::uint32_t>(q / 10) + (q % 10 >= 5 ? 1u : 0u);
 }
 
 // A signed whole number in the order of the values: the bytes 5, 0, 1, 2, 3
@@ -218,16 +217,10 @@ inline Decimal divide(const Decimal& a, const Decimal& b) {
   // Tested before the first quotient digit is known, as the long division does.
   if (e > kExponentMax) raise_fault(RunFault::Overflow);
   if (e <= 0) return Decimal{};
-  // Nine quotient digits at once: the long division's digits are those of
-  // floor(m(a) * 10^8 / m(b)), or of 10^9 when its first digit would be 0.
-  const bool first_zero = a.mantissa() < b.mantissa();
-  e -= first_zero ? 1 : 0;
+  const Dividend n = nine_digit_dividend(a.mantissa(), b.mantissa());
+  e -= n.first_zero ? 1 : 0;
   if (e == 0) return Decimal{};
-  const std::uint64_t n = std::uint64_t{a.mantissa()} * (first_zero ? 1000000000u : 100000000u);
-  const std::uint64_t q = n / b.mantissa();
-  auto t = static_cast<std::uint32_t>(q / 10);
-  t += q % 10 >= 5 ? 1u : 0u;  // cannot reach 10^8: m(a) / m(b) < 9.99999995
-  return finish(a.negative() != b.negative(), t, e);
+  return finish(a.negative() != b.negative(), round_quotient(n.digits / b.mantissa()), e);
 }
 
 inline int compare(const Decimal& a, const Decimal& b) {
@@ -273,89 +266,11 @@ inline Decimal add_integer(const Decimal& a, const Decimal& b) {
   return to_integer(add(a, b));
 }
 
-namespace decimal_detail {
+}  // namespace simeq
 
-// A result by its parts (zero: mantissa and exponent 0), so that a loop over
-// many elements keeps no Decimal in a register from one element to the next.
-struct FusedParts {
-  std::uint32_t mantissa = 0;
-  int exponent = 0;
-  bool negative = false;
-  FusedFault fault = FusedFault::None;
-};
+#include "decimal/multiply_subtract.h"  // the steps of multiply_subtract
 
-// multiply_subtract with a given by its parts.
-inline FusedParts multiply_subtract_parts(bool a_negative, std::uint32_t a_mantissa, int a_exponent,
-                                          const Decimal& f, const Decimal& p) {
-  const FusedParts unchanged{a_mantissa, a_exponent, a_negative, FusedFault::None};
-  if (f.is_zero() || p.is_zero()) return unchanged;
-  // The product as multiply forms it, kept as t and e. A 15-digit product is
-  // scaled by ten, so that the rounding digit is always the ninth of 16.
-  std::uint64_t product = std::uint64_t{f.mantissa()} * p.mantissa();
-  const bool fifteen = product < 1000000000000000u;
-  int e = f.exponent() + p.exponent() - kBias - static_cast<int>(fifteen);
-  if (e <= 0) return unchanged;  // the product underflows to zero
-  product = pick64(fifteen, product * 10, product);
-  auto t = static_cast<std::uint32_t>((product + 50000000u) / 100000000u);
-  const bool product_carry = t == kMantissaEnd;
-  t = pick(product_carry, kMantissaMin, t);
-  e += static_cast<int>(product_carry);
-  if (e > kExponentMax) return FusedParts{0, 0, false, FusedFault::Multiply};
-  // Subtracting the product is adding y, the product with the sign inverted.
-  const bool y_negative = f.negative() == p.negative();
-  if (a_exponent == 0) return FusedParts{t, e, y_negative, FusedFault::None};
-
-  const std::uint64_t ka = (static_cast<std::uint64_t>(a_exponent) << 32) | a_mantissa;
-  const std::uint64_t ky = (static_cast<std::uint64_t>(e) << 32) | t;
-  const bool a_is_l = ka >= ky;
-  const std::uint64_t kl = a_is_l ? ka : ky;
-  const std::uint64_t ks = a_is_l ? ky : ka;
-  const bool negative = a_is_l ? a_negative : y_negative;
-  const auto ml = static_cast<std::uint32_t>(kl);
-  const auto el = static_cast<int>(kl >> 32);
-  const auto d = static_cast<unsigned>(el - static_cast<int>(ks >> 32));
-  // S exactly, at L's scale with eight more digits: 10^8 x m(L) stands for
-  // L. From d = 9 on S has no effect, on the sum or on the difference.
-  const std::uint64_t x = std::uint64_t{static_cast<std::uint32_t>(ks)} * kScale[d < 9 ? d : 9];
-
-  // Both ways at once, as the signs are as often equal as not and a branch
-  // on them would be mispredicted half the time.
-  // Equal signs: the exact sum rounded once, at its ninth digit if it has
-  // nine (z >= 10^16), else at its eighth (z scaled by ten: one rounding).
-  const std::uint64_t z = std::uint64_t{ml} * 100000000u + x;
-  const bool nine = z >= 10000000000000000u;
-  auto ts = static_cast<std::uint32_t>((pick64(nine, z, z * 10) + 500000000u) / 1000000000u);
-  int es = el + static_cast<int>(nine);
-  const bool sum_carry = ts == kMantissaEnd;
-  ts = pick(sum_carry, kMantissaMin, ts);
-  es += static_cast<int>(sum_carry);
-  // Different signs: S rounded half up at L's last place, then the exact
-  // difference, with zeros shifted in for the digits that cancelled.
-  // One leading digit lost is common and costs a comparison; more are rare.
-  const std::uint32_t td = ml - static_cast<std::uint32_t>((x + 50000000u) / 100000000u);
-  const bool short_by_one = td < kMantissaMin;
-  const std::uint32_t td1 = pick(short_by_one, td * 10, td);
-  const int ed1 = el - static_cast<int>(short_by_one);
-
-  // The result by selection; the rare ends (an overflow of the sum, a
-  // difference that cancels by two digits or more) after.
-  const bool same = a_negative == y_negative;
-  const std::uint32_t tt = pick(same, ts, td1);
-  const int te = same ? es : ed1;
-  const bool differ = !same;
-  const bool rare = (same & (es > kExponentMax)) | (differ & ((td1 < kMantissaMin) | (ed1 <= 0)));
-  if (rare) {
-    if (same) return FusedParts{0, 0, false, FusedFault::Subtract};
-    if (td == 0) return FusedParts{};
-    const unsigned zeros = 8 - decimal_digits(td);
-    const int ed = el - static_cast<int>(zeros);
-    if (ed <= 0) return FusedParts{};
-    return FusedParts{td * kPow10[zeros], ed, negative, FusedFault::None};
-  }
-  return FusedParts{tt, te, negative, FusedFault::None};
-}
-
-}  // namespace decimal_detail
+namespace simeq {
 
 inline FusedResult multiply_subtract(const Decimal& a, const Decimal& f, const Decimal& p) {
   const decimal_detail::FusedParts r =

@@ -15,7 +15,7 @@ namespace simeq {
 
 enum class UpdateKernel : std::uint8_t {
   Scalar,  // the fused multiply-subtract, one element at a time
-  Vector,  // eight rows at a time, the rare hard cases redone by Scalar
+  Vector,  // 8 or 16 rows at a time, the rare hard cases redone by Scalar
 };
 
 // Whether the vector kernel was built and this processor can run it.

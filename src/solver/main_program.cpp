@@ -13,26 +13,16 @@
 #include "io/io_list.h"
 #include "solver/counted_loop.h"
 #include "solver/elimination.h"
+#include "solver/program_texts.h"
 
 namespace simeq {
 
 namespace {
 
-constexpr int kConsoleUnit = 1;
-constexpr Decimal kOne = Decimal::from_int(1);
+using namespace program;
+
 constexpr Decimal kMaxEquations = Decimal::from_int(Matrix::kRows);
 constexpr Decimal kMaxColumns = Decimal::from_int(Matrix::kColumns);
-
-constexpr std::string_view kAskEquations = "TYPE IN THE NUMBER OF EQUATIONS ";
-constexpr std::string_view kAskVectors = "WHAT IS THE NUMBER OF SOLUTION VECTORS ";
-constexpr std::string_view kAskPivotLimit = "MINIMUM ALLOWABLE MAGNITUDE FOR PIVOT POINT? ";
-constexpr std::string_view kAskRow = "TYPE IN MATRIX OF COEFFICIENTS ";
-
-constexpr auto kRowFormat = compile_format("(' ',7F13.7)");
-constexpr auto kReportFormat =
-    compile_format("('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')");
-constexpr auto kTooLargeFormat =
-    compile_format("('0MATRIX TOO LARGE - AT MOST 50 EQUATIONS AND 51 COLUMNS')");
 
 // The implied loop (A(I,J), J=1,NM): row I of A, columns 1 to NM.
 struct RowGroup {

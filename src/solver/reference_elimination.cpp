@@ -5,20 +5,19 @@
 // eliminate() must do, and the measure the fast one is tested against.
 #include "solver/reference_elimination.h"
 
-#include <string_view>
-
 #include "format/write_list.h"
 #include "solver/call_site.h"
 #include "solver/counted_loop.h"
+#include "solver/program_texts.h"
 
 namespace simeq {
 
 namespace {
 
-constexpr int kConsoleUnit = 1;
+using program::kConsoleUnit;
+using program::kOne;
+using program::kSmallPivotFormat;
 constexpr Decimal kZero{};
-constexpr Decimal kOne = Decimal::from_int(1);
-constexpr std::string_view kSmallPivotFormat = "('0SMALL PIVOT - MATRIX MAY BE SINGULAR')";
 
 }  // namespace
 

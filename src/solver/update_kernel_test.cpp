@@ -48,14 +48,15 @@ FusedResult multiply_then_subtract(const Decimal& a, const Decimal& f, const Dec
   }
 }
 
-std::vector<UpdateKernel> kernels() {
-  std::vector<UpdateKernel> k{UpdateKernel::Scalar};
-  if (vector_kernel_available()) k.push_back(UpdateKernel::Vector);
+// The scalar kernel and every vector kernel this processor can run.
+struct Kernel {
+  const char* name;
+  StepKernel step;
+};
+std::vector<Kernel> kernels() {
+  std::vector<Kernel> k{{"scalar", &update_step_scalar}};
+  for (const VectorKernel& v : vector_kernels()) k.push_back({v.name, v.step});
   return k;
-}
-
-const char* name(UpdateKernel k) {
-  return k == UpdateKernel::Vector ? "vector" : "scalar";
 }
 
 // One column of line 23: rows a(i) with factors f(i), all sharing p, run
@@ -68,33 +69,31 @@ class ColumnCheck {
   };
 
   // Returns the results, so that an elimination can go on with them.
-  std::vector<Decimal> run(UpdateKernel kernel, const std::vector<Row>& rows, const Decimal& p) {
-    // The column is the last of the working form, and the only one listed.
-    std::int32_t* const mantissa = w_.mantissa[Matrix::kColumns - 1];
-    std::int32_t* const exponent = w_.exponent[Matrix::kColumns - 1];
-    std::uint64_t active = 0;
+  std::vector<Decimal> run(const Kernel& kernel, const std::vector<Row>& rows, const Decimal& p) {
+    // The factors are the last column of the working form, taken as the
+    // elimination takes them, at the step whose pivot row lies past the
+    // rows; an inactive row has a zero factor. The column updated is the
+    // first, and the only one listed.
+    constexpr int kUpdated = 0;
+    constexpr int kFactors = Matrix::kColumns - 1;
     for (int i = 0; i < kPaddedRows; ++i) {
       const Row row = i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : Row{};
-      const bool takes_part = i < static_cast<int>(rows.size()) && row.active && !row.f.is_zero();
-      const auto m = static_cast<std::int32_t>(row.a.mantissa());
-      mantissa[i] = row.a.negative() ? -m : m;
-      exponent[i] = row.a.exponent();
-      factors_.mantissa[i] = row.f.mantissa();
-      factors_.exponent[i] = takes_part ? row.f.exponent() : kInactive;
-      factors_.negative[i] = row.f.negative() ? ~0u : 0u;
-      active |= static_cast<std::uint64_t>(takes_part) << i;
+      w_.set(i, kUpdated, row.a);
+      w_.set(i, kFactors, row.active ? row.f : Decimal{});
     }
-    factors_.rows = static_cast<int>(rows.size());
+    const int n = static_cast<int>(rows.size());
+    set_padding(factors_, n);
+    const std::uint64_t active = prepare_factors(factors_, w_, n, kFactors + 1);
+    std::int32_t* const mantissa = w_.mantissa[kUpdated];
+    std::int32_t* const exponent = w_.exponent[kUpdated];
     // As in the elimination, a zero p is not listed (the product is zero),
     // so no fast path sees it; the exact path takes any.
     PivotRow pivot_row;
-    if (!p.is_zero()) pivot_row.add(Matrix::kColumns - 1, p);
+    if (!p.is_zero()) pivot_row.add(kUpdated, p);
     pivot_row.finish();
     std::uint64_t done = 0;
-    (kernel == UpdateKernel::Vector ? vector_kernel() : &update_step_scalar)(factors_, pivot_row,
-                                                                             w_, &done);
-    std::uint64_t rest = active & ~done;
-    if (p.is_zero() && kernel == UpdateKernel::Vector) rest = 0;
+    kernel.step(factors_, pivot_row, w_, &done);
+    const std::uint64_t rest = p.is_zero() ? 0 : active & ~done;
     const ColumnFaults faults = update_exactly(mantissa, exponent, factors_, rest, p);
     lanes_ += static_cast<std::uint64_t>(std::popcount(active));
     scalar_lanes_ += static_cast<std::uint64_t>(std::popcount(rest));
@@ -105,7 +104,7 @@ class ColumnCheck {
       const std::int32_t m = mantissa[i];
       // The working form keeps the single zero too.
       if ((m == 0) != (exponent[i] == 0) && ++failures_ <= 20)
-        ADD_FAILURE() << name(kernel) << ": mantissa " << m << " with exponent " << exponent[i];
+        ADD_FAILURE() << kernel.name << ": mantissa " << m << " with exponent " << exponent[i];
       const Decimal got = Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
                                               static_cast<std::uint8_t>(exponent[i]));
       FusedFault got_fault = FusedFault::None;
@@ -115,7 +114,7 @@ class ColumnCheck {
       if ((active >> i & 1) != 0) want = multiply_then_subtract(row.a, row.f, p);
       if (want.fault != FusedFault::None) want.value = row.a;  // a faulting row keeps its value
       if ((got != want.value || got_fault != want.fault) && ++failures_ <= 20) {
-        ADD_FAILURE() << name(kernel) << ": " << show(row.a) << " - " << show(row.f) << " x "
+        ADD_FAILURE() << kernel.name << ": " << show(row.a) << " - " << show(row.f) << " x "
                       << show(p) << (row.active ? "" : " (inactive)") << ": got " << show(got)
                       << " fault " << static_cast<int>(got_fault) << ", want " << show(want.value)
                       << " fault " << static_cast<int>(want.fault);
@@ -138,7 +137,7 @@ class ColumnCheck {
 
 // Columns of 1 to 50 rows: half of them of the sizes an elimination meets,
 // the rest biased to every trap; now and then a row is inactive.
-void sweep(UpdateKernel kernel, std::uint64_t seed, long triples) {
+void sweep(const Kernel& kernel, std::uint64_t seed, long triples) {
   OperandSource source(seed);
   ColumnCheck check;
   long done = 0;
@@ -159,9 +158,27 @@ void sweep(UpdateKernel kernel, std::uint64_t seed, long triples) {
   }
 }
 
+// Every vector kernel built that this processor can run is offered, so that
+// each is tested here, not only the best.
+TEST(UpdateKernels, EveryRunnableVectorKernelIsOffered) {
+  std::vector<std::string> want;
+#if defined(SIMEQ_VECTOR_KERNELS) && (defined(__x86_64__) || defined(__i386__))
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
+    want.push_back("AVX3");
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+      __builtin_cpu_supports("bmi2"))
+    want.push_back("AVX2");
+#endif
+  std::vector<std::string> got;
+  for (const VectorKernel& v : vector_kernels()) got.push_back(v.name);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(vector_kernel(), got.empty() ? nullptr : vector_kernels().front().step);
+}
+
 TEST(UpdateKernels, MatchMultiplyThenSubtract) {
-  for (UpdateKernel kernel : kernels()) {
-    SCOPED_TRACE(name(kernel));
+  for (const Kernel& kernel : kernels()) {
+    SCOPED_TRACE(kernel.name);
     sweep(kernel, 5, 300000);
   }
 }
@@ -171,8 +188,8 @@ TEST(UpdateKernels, MatchMultiplyThenSubtract) {
 // differences that cancel below 1, and their neighbours that still fit.
 TEST(UpdateKernels, ExponentEdges) {
   OperandSource source(8);
-  for (UpdateKernel kernel : kernels()) {
-    SCOPED_TRACE(name(kernel));
+  for (const Kernel& kernel : kernels()) {
+    SCOPED_TRACE(kernel.name);
     ColumnCheck check;
     for (int e : {1, 2, 3, 253, 254, 255}) {
       for (const char* p : {"+", "-"}) {
@@ -203,8 +220,8 @@ TEST(UpdateKernels, ProductsOnTheRoundingEdge) {
   OperandSource source(12);
   constexpr std::uint32_t kP[] = {10000000, 12500000, 15625000, 20000000, 25000000, 31250000,
                                   40000000, 50000000, 62500000, 78125000, 80000000, 97656250};
-  for (UpdateKernel kernel : kernels()) {
-    SCOPED_TRACE(name(kernel));
+  for (const Kernel& kernel : kernels()) {
+    SCOPED_TRACE(kernel.name);
     ColumnCheck check;
     for (const std::uint32_t pm : kP) {
       for (int round = 0; round < 200; ++round) {
@@ -227,8 +244,8 @@ TEST(UpdateKernels, ProductsOnTheRoundingEdge) {
 }
 
 TEST(UpdateKernelsLong, TenMillionTriplesEach) {
-  for (UpdateKernel kernel : kernels()) {
-    SCOPED_TRACE(name(kernel));
+  for (const Kernel& kernel : kernels()) {
+    SCOPED_TRACE(kernel.name);
     sweep(kernel, 6, 10000000);
   }
 }
@@ -327,8 +344,8 @@ TEST(UpdateKernels, EveryUpdateOfWorkloads) {
   struct Shape {
     int n, m, count;
   };
-  for (UpdateKernel kernel : kernels()) {
-    SCOPED_TRACE(name(kernel));
+  for (const Kernel& kernel : kernels()) {
+    SCOPED_TRACE(kernel.name);
     Workload workload(17);
     ColumnCheck check;
     for (const Shape shape : {Shape{50, 1, 6}, Shape{5, 1, 200}, Shape{20, 3, 20}}) {

@@ -2,18 +2,27 @@
 // that run on it: A(I,J) = A(I,J) - A(I,K) x A(K,J) for every row I of one
 // column J at once. A(K,J) does not change during step K and A(I,K) is
 // cleared only after its row, so the updates of one step are independent
-// and may run down a column instead of along a row.
+// and may run down a column instead of along a row. The kernels follow the
+// steps of multiply_subtract (decimal/multiply_subtract.h) inside the bounds
+// of fast_path.h; the scalar one is in scalar_kernel.cpp, the vector one in
+// vector_kernel_hwy.cpp, line 18's division in pivot_row.cpp.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "decimal/decimal.h"
+#include "runtime/run_context.h"
+#include "solver/main_program.h"
 #include "solver/matrix.h"
 
 namespace simeq::elimination {
 
+// Rows per vector of the widest vector kernel: sixteen 32-bit lanes.
+inline constexpr int kVectorRows = 16;
 // Rows per column in the working form: 50, padded to whole vectors.
-inline constexpr int kPaddedRows = 64;
+inline constexpr int kPaddedRows = (Matrix::kRows + kVectorRows - 1) / kVectorRows * kVectorRows;
+static_assert(kPaddedRows <= 64, "a column's rows are the bits of one std::uint64_t");
 
 // A by columns, each value as m(x) (negated for a minus value, 0 for zero)
 // and E(x): the form a vector loads directly.
@@ -113,18 +122,55 @@ void update_step_scalar(const StepFactors& factors, const PivotRow& row, Working
 // division. Where the quotient might leave the range (an exponent near
 // either end), for a zero dividend and for a zero pivot it is divide itself,
 // faults included.
+// Inline, as it runs for every element of the pivot row.
 class PivotDivision {
  public:
   explicit PivotDivision(const Decimal& pivot);
-  [[nodiscard]] Decimal quotient(const Decimal& a) const;
+  [[nodiscard]] Decimal quotient(const Decimal& a) const {
+    const int e = a.exponent() - pivot_.exponent() + Decimal::kExponentBias + 1;
+    if (pivot_.is_zero() || a.is_zero() || e > Decimal::kExponentMax || e <= 1)
+      return divide(a, pivot_);
+    // divide's steps, with one departure: the quotient by the reciprocal, in
+    // place of a hardware division per element.
+    const decimal_detail::Dividend n =
+        decimal_detail::nine_digit_dividend(a.mantissa(), pivot_.mantissa());
+    const auto q = static_cast<std::uint64_t>((Wide{n.digits} * reciprocal_) >> kReciprocalShift);
+    return Decimal::from_parts(a.negative() != pivot_.negative(), decimal_detail::round_quotient(q),
+                               static_cast<std::uint8_t>(e - static_cast<int>(n.first_zero)));
+  }
 
  private:
+  __extension__ typedef unsigned __int128 Wide;
+  // floor(n / m(pivot)) = (n x R) >> 85 with R = floor(2^85 / m(pivot)) + 1,
+  // for every n below 2^57 (m(a) x 10^9 is): R x m(pivot) exceeds 2^85 by at
+  // most m(pivot) < 2^27, so the error n x that / 2^85 stays below
+  // 1 / m(pivot).
+  static constexpr unsigned kReciprocalShift = 85;
+  static_assert(std::uint64_t{Decimal::kMantissaEnd} * 1000000000u < std::uint64_t{1} << 57);
+
   Decimal pivot_;
   std::uint64_t reciprocal_ = 0;
 };
 
-// The vector kernel where it was built and the processor has it, else null:
-// eight rows of a column at a time.
+// Column K's factors for step K, from the working form: the rows 0 to
+// rows - 1, the pivot row k - 1 and the zero factors inactive. Returns the
+// rows that line 21 does not skip. set_padding first, once per elimination.
+void set_padding(StepFactors& f, int rows);
+std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, int k);
+
+// A vector kernel, kVectorRows rows of a column at a time, for one
+// instruction set.
+struct VectorKernel {
+  const char* name;
+  StepKernel step;
+};
+// The vector kernels built into the program that this processor can run,
+// the best first; empty where there is none. The processor is probed once.
+std::span<const VectorKernel> vector_kernels();
+// The best of them, or null.
 StepKernel vector_kernel();
+
+// Lines 10 to 24 with `fast` as line 23's fast path (null: the scalar one).
+bool eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fast);
 
 }  // namespace simeq::elimination

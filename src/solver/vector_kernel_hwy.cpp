@@ -1,21 +1,67 @@
-// The vector kernel of line 23, eight rows of one column at a time, built
-// with Highway for each instruction set that has vectors of eight 32-bit
-// lanes and picked at run time. Per lane it does what multiply_subtract
-// does, on the easy cases only:
-//
-//   product  m(f) x m(p) in 64-bit lanes, a 15-digit one scaled by ten, its
-//            first eight digits by one rounded multiply-add in double, the
-//            ninth digit rounding half away from zero;
-//   align    m(S) / 10^d by a multiplier and a shift from a table of eight;
-//   result   the sum or difference, with at most one digit lost.
-//
-// A lane that needs anything else is left for the exact scalar path.
+// The vector kernel of line 23, a vector of rows of one column at a time (8
+// with AVX2, 16 with AVX-512), built with Highway's headers for each
+// instruction set that has vectors of eight 32-bit lanes or more, and picked
+// at run time. Each lane follows the steps of
+// multiply_subtract (decimal/multiply_subtract.h) as the scalar kernel does,
+// in the same order and under the same names, inside the bounds of
+// fast_path.h; each step says in one line where it departs from them. A lane
+// outside the bounds is left for the exact scalar path.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "solver/vector_kernel_hwy.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "solver/fast_path.h"
 #include "solver/update_kernels.h"
+
+// The tables and their proofs, once for all the instruction sets.
+#ifndef SIMEQ_VECTOR_KERNEL_TABLES
+#define SIMEQ_VECTOR_KERNEL_TABLES
+namespace simeq::elimination::vector_tables {
+
+// fast_path::kTwiceW for d = 1 to 8, looked up by d mod 8, with the shift
+// less the 32 bits of the high half that the products are taken from.
+// The entries repeat for vectors of sixteen lanes.
+struct AlignTables {
+  alignas(64) std::uint32_t multiplier[16];
+  alignas(64) std::uint32_t shift[16];
+};
+constexpr AlignTables align_tables() {
+  AlignTables t{};
+  for (int j = 0; j < 16; ++j) {
+    const fast_path::TwiceW& by = fast_path::kTwiceW[j % 8 == 0 ? 8 : j % 8];
+    t.multiplier[j] = by.multiplier;
+    t.shift[j] = by.shift - 32;
+  }
+  return t;
+}
+alignas(64) inline constexpr AlignTables kAlign = align_tables();
+
+// n div 10 = (n x kTenth) >> 35 for every n < 2^31: kTenth x 10 exceeds 2^35
+// by 2, and 2 x 2^31 < 2^35.
+inline constexpr std::uint32_t kTenth = 0xCCCCCCCDu;
+static_assert((std::uint64_t{kTenth} * 10 - (std::uint64_t{1} << 35)) << 31 < std::uint64_t{1}
+                                                                                  << 35);
+
+// The product's rounding in double: t = (P + 5 x 10^7) div 10^8 is X div 5^8
+// with X = (P + 5 x 10^7) div 2^8 < kXEnd (P < 10^16), formed as
+// X x kByFiveTo8 + (2^52 - 1/2), rounded once to a whole number, whose low
+// bits are then t. kByFiveTo8 is 1 / 5^8 made larger by about 2^-46 of
+// itself, so that X x kByFiveTo8 exceeds X / 5^8 by more than 0 and by less
+// than 1 / 5^8, the least distance of a fraction X / 5^8 from the next whole
+// number: the rounding gives the whole part. Both bounds are checked in
+// double, where kByFiveTo8 - 1 / 5^8 is exact but for the error of 1 / 5^8
+// itself, at most 2^-72.
+inline constexpr double kFiveTo8 = 390625.0;
+inline constexpr double kByFiveTo8 = 1.0 / kFiveTo8 * (1.0 + 0x1p-46);
+inline constexpr double kRoundDown = 0x1p52 - 0.5;
+inline constexpr double kXEnd = (1e16 + 5e7) / 256 + 1;
+static_assert(kXEnd < 0x1p52);
+static_assert((kByFiveTo8 - 1.0 / kFiveTo8) - 0x1p-72 > 0);
+static_assert(((kByFiveTo8 - 1.0 / kFiveTo8) + 0x1p-72) * kXEnd < 1.0 / kFiveTo8);
+
+}  // namespace simeq::elimination::vector_tables
+#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace simeq::elimination::HWY_NAMESPACE {
@@ -23,211 +69,301 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_MAX_BYTES >= 32
 
-// For d = 1 to 8: twice m(S) / 10^d, that is n / (5 x 10^(d - 1)), as
-// (n x kHalfDivide[d mod 8]) >> (kHalfShift[d mod 8] + 32). With M x D - 2^k
-// = e, e x 10^8 < 2^k for each, so it is exact for every mantissa. Its last
-// bit is whether the first digit dropped is 5 or more, the rest is W.
-alignas(32) constexpr std::uint32_t kHalfDivide[8] = {2882303762u, 3435973837u, 2748779070u,
-                                                      2199023256u, 3518437209u, 2814749768u,
-                                                      2251799814u, 3602879702u};
-alignas(32) constexpr std::uint32_t kHalfShift[8] = {25, 2, 5, 8, 12, 15, 18, 22};
+// Eight lanes with 256-bit vectors, sixteen with 512-bit ones.
+inline constexpr std::size_t kLanes = HWY_MAX_BYTES / sizeof(std::int32_t);
+static_assert(kVectorRows % kLanes == 0);
+using DI = hn::FixedTag<std::int32_t, kLanes>;
+using DU = hn::FixedTag<std::uint32_t, kLanes>;
+using DW = hn::Repartition<std::uint64_t, DU>;
+using DD = hn::Repartition<double, DU>;
+using DF = hn::Repartition<float, DI>;
+using VI = hn::Vec<DI>;
+using VU = hn::Vec<DU>;
+using VW = hn::Vec<DW>;
+
+// A constant the compiler may not look into: it stays one comparison with a
+// register or memory operand. GCC 12 otherwise turns x < c with a known c
+// into a minimum and a comparison, or rebuilds c inside the loop when the
+// registers run out; without this the vector elimination measured 3 to 6%
+// slower, with the AVX2 and with the AVX-512 kernel (pinned runs of both
+// builds, alternating).
+template <class V>
+HWY_INLINE V Opaque(V v) {
+#if HWY_ARCH_X86 && defined(__GNUC__)
+  asm("" : "+x"(v.raw));
+#endif
+  return v;
+}
+
+// BySign: yes where v is negative, else no, through the float blend, which
+// reads only each lane's sign bit.
+template <class V, class W>
+HWY_INLINE W BySign(V v, W yes, W no) {
+  const DF df;
+  const hn::DFromV<W> d;
+  return hn::BitCast(
+      d, hn::IfNegativeThenElse(hn::BitCast(df, v), hn::BitCast(df, yes), hn::BitCast(df, no)));
+}
+
+// Conditions per lane, as the instruction set keeps them best. AVX-512 has
+// mask registers, and selects and combines in them. AVX2 has none: there a
+// condition is a vector of all ones or zeros and a selection is BySign, as
+// Highway's byte blend makes GCC 12 rebuild the mask byte by byte before
+// every use.
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+using Cond = hn::Mask<DI>;
+template <class M>
+HWY_INLINE Cond Is(M mask) {
+  return hn::RebindMask(DI(), mask);
+}
+HWY_INLINE VI Ones(Cond c) {
+  return hn::VecFromMask(DI(), c);
+}
+HWY_INLINE hn::Mask<DI> MaskOf(Cond c) {
+  return c;
+}
+template <class W>
+HWY_INLINE W Choose(Cond c, W yes, W no) {
+  return hn::IfThenElse(hn::RebindMask(hn::DFromV<W>(), c), yes, no);
+}
+#else
+using Cond = VI;
+template <class M>
+HWY_INLINE Cond Is(M mask) {
+  return hn::VecFromMask(DI(), hn::RebindMask(DI(), mask));
+}
+HWY_INLINE VI Ones(Cond c) {
+  return c;
+}
+HWY_INLINE hn::Mask<DI> MaskOf(Cond c) {
+  return hn::MaskFromVec(c);
+}
+template <class W>
+HWY_INLINE W Choose(Cond c, W yes, W no) {
+  return BySign(c, yes, no);
+}
+#endif
+// Masks and vectors of ones combine alike.
+HWY_INLINE Cond Either(Cond a, Cond b) {
+  return hn::Or(a, b);
+}
+HWY_INLINE Cond Both(Cond a, Cond b) {
+  return hn::And(a, b);
+}
+HWY_INLINE Cond NotAnd(Cond a, Cond b) {
+  return hn::AndNot(a, b);
+}  // !a && b
+template <class M, class W>
+HWY_INLINE W Select(M mask, W yes, W no) {
+  return Choose(Is(mask), yes, no);
+}
+
+// The high 32 bits of each 32 x 32-bit lane product.
+HWY_INLINE VU MulHigh32(VU a, VU b) {
+  const DW dw;
+  const VW even = hn::MulEven(a, b);
+  const VW odd = hn::MulEven(hn::BitCast(DU(), hn::ShiftRight<32>(hn::BitCast(dw, a))),
+                             hn::BitCast(DU(), hn::ShiftRight<32>(hn::BitCast(dw, b))));
+  return hn::OddEven(hn::BitCast(DU(), odd), hn::BitCast(DU(), hn::ShiftRight<32>(even)));
+}
+
+// n div 10 for n < 2^31.
+HWY_INLINE VI Div10(VI n, VU tenth) {
+  const DW dw;
+  const VU nu = hn::BitCast(DU(), n);
+  const VW even = hn::MulEven(nu, tenth);
+  const VW odd = hn::MulEven(hn::BitCast(DU(), hn::ShiftRight<32>(hn::BitCast(dw, nu))), tenth);
+  return hn::BitCast(DI(), hn::OddEven(hn::BitCast(DU(), hn::ShiftRight<3>(odd)),
+                                       hn::BitCast(DU(), hn::ShiftRight<35>(even))));
+}
+
+// What stays the same for the whole step. The bounds are each the value
+// that a greater-than test must pass or fail: GCC 12 keeps that as one
+// comparison, where less-than becomes two.
+struct Constants {
+  VW half_unit, two52_bits;
+  hn::Vec<DD> two52, by_five_to_8, round_down;
+  VU align_multiplier, align_shift, tenth;
+  VI end_less_1, carry_less_1, min, lowest_less_1, highest, shortest_less_1, ten;
+};
+
+HWY_INLINE Constants MakeConstants() {
+  const DI di;
+  const auto bound = [di](std::int64_t v) {
+    return Opaque(hn::Set(di, static_cast<std::int32_t>(v)));
+  };
+  return Constants{
+      .half_unit = hn::Set(DW(), fast_path::kHalfUnit),
+      .two52_bits = hn::Set(DW(), 0x4330000000000000u),  // 2^52 as a double
+      .two52 = hn::Set(DD(), 0x1p52),
+      .by_five_to_8 = hn::Set(DD(), vector_tables::kByFiveTo8),
+      .round_down = hn::Set(DD(), vector_tables::kRoundDown),
+      .align_multiplier = hn::Load(DU(), vector_tables::kAlign.multiplier),
+      .align_shift = hn::Load(DU(), vector_tables::kAlign.shift),
+      .tenth = hn::Set(DU(), vector_tables::kTenth),
+      .end_less_1 = bound(Decimal::kMantissaEnd - 1),
+      .carry_less_1 = bound(fast_path::kCarry - 1),
+      .min = bound(Decimal::kMantissaMin),
+      .lowest_less_1 = bound(fast_path::kLowestExponent - 1),
+      .highest = bound(fast_path::kHighestExponent),
+      .shortest_less_1 = bound(fast_path::kShortestDifference - 1),
+      // One multiplication, where GCC 12 would shift and add three times.
+      .ten = bound(10),
+  };
+}
+
+// One entry p of the pivot row, in every lane.
+struct Entry {
+  VI fifteen_below, pm, pm10, pe;
+  VU plus_p;  // all ones for a plus p
+};
+
+HWY_INLINE Entry LoadEntry(const PivotRow& row, int c) {
+  const DU du;
+  return Entry{hn::BitCast(DI(), hn::Set(du, row.fifteen_below[c])),
+               hn::BitCast(DI(), hn::Set(du, row.mantissa[c])),
+               hn::BitCast(DI(), hn::Set(du, row.mantissa[c] * 10u)),
+               hn::Set(DI(), row.exponent[c]), Opaque(hn::Not(hn::Set(du, row.negative[c])))};
+}
+
+struct Product {
+  VI t, te;
+  VU y_negative;  // all ones for a minus y = -(f x p)
+};
+
+// Product. Departs: fifteen digits known from m(f) alone (PivotRow's bound);
+// t by a rounded multiply-add in double in place of the 64-bit division; a
+// product that carries is left to the exact path (kCarry).
+HWY_INLINE Product ProductStep(const StepFactors& f, int i0, const Entry& p, const Constants& k) {
+  const DU du;
+  const DW dw;
+  const VI fm = hn::BitCast(DI(), hn::Load(du, f.mantissa + i0));
+  const auto fifteen = hn::Lt(fm, p.fifteen_below);
+  const VU q = hn::BitCast(du, Select(fifteen, p.pm10, p.pm));
+  const auto quotient = [&](VW exact) {
+    const VW x = hn::ShiftRight<8>(hn::Add(exact, k.half_unit));
+    const auto xd = hn::Sub(hn::BitCast(DD(), hn::Or(x, k.two52_bits)), k.two52);
+    return hn::BitCast(du, hn::MulAdd(xd, k.by_five_to_8, k.round_down));
+  };
+  // The odd rows' m(f) straight from memory, one row on.
+  const VU t_even = quotient(hn::MulEven(hn::BitCast(du, fm), q));
+  const VU t_odd = quotient(hn::MulEven(hn::LoadU(du, f.mantissa + i0 + 1),
+                                        hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, q)))));
+  const VI t = hn::BitCast(
+      DI(), hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(dw, t_odd))), t_even));
+  const VI fe = hn::Load(DI(), f.exponent + i0);
+  const VI te = hn::Add(hn::Add(fe, p.pe), hn::VecFromMask(DI(), fifteen));  // -1 where fifteen
+  return Product{t, te, hn::Xor(hn::Load(du, f.negative + i0), p.plus_p)};
+}
+
+struct Ordered {
+  VI ml, ms, el, es;
+  VU l_negative;
+};
+
+// Order, as decimal_detail::order has it, lane by lane.
+HWY_INLINE Ordered OrderStep(VI a_mantissa, VI a_exponent, VU a_negative, const Product& y) {
+  const auto y_is_l = hn::Gt(y.te, a_exponent);
+  return Ordered{Select(y_is_l, y.t, a_mantissa), Select(y_is_l, a_mantissa, y.t),
+                 hn::Max(a_exponent, y.te), hn::Min(a_exponent, y.te),
+                 Select(y_is_l, y.y_negative, a_negative)};
+}
+
+struct Aligned {
+  VI w, w_up;  // W, and W + up
+};
+
+// Alignment. Departs: a multiplication from a table (kTwiceW) in place of the
+// divisions; d = 0 and d >= 9, which look up something, replaced after.
+HWY_INLINE Aligned AlignmentStep(const Ordered& o, const Constants& k) {
+  const DU du;
+  const VI d = hn::Sub(o.el, o.es);
+  const auto indices = hn::IndicesFromVec(du, hn::BitCast(du, hn::And(d, hn::Set(DI(), 7))));
+  const VU multiplier = hn::TableLookupLanes(k.align_multiplier, indices);
+  const VU shift = hn::TableLookupLanes(k.align_shift, indices);
+  const VI twice = hn::BitCast(DI(), hn::Shr(MulHigh32(hn::BitCast(du, o.ms), multiplier), shift));
+  const auto none_dropped = hn::Eq(d, hn::Zero(DI()));
+  const auto vanished = hn::Gt(d, hn::Set(DI(), 8));
+  const VI q2 = hn::IfThenZeroElse(vanished, Select(none_dropped, hn::Add(o.ms, o.ms), twice));
+  return Aligned{hn::ShiftRight<1>(q2), hn::ShiftRight<1>(hn::Add(q2, hn::Set(DI(), 1)))};
+}
+
+struct Sum {
+  VI t, e;
+};
+
+// Sum, normalisation and rounding. Departs: one comparison for both ends, as
+// a sum that reaches 10^8 with its rounding is (sum + 5) div 10 one place up.
+HWY_INLINE Sum SumStep(const Ordered& o, const Aligned& a, const Constants& k) {
+  const VI sum = hn::Add(o.ml, a.w);
+  const VI rounded = hn::Add(o.ml, a.w_up);
+  const auto nine = hn::Gt(rounded, k.end_less_1);
+  return Sum{Select(nine, Div10(hn::Add(sum, hn::Set(DI(), 5)), k.tenth), rounded),
+             hn::Sub(o.el, hn::VecFromMask(DI(), nine))};
+}
+
+struct Difference {
+  VI t, e;
+  VI magnitude;          // before normalisation
+  VI signed_difference;  // negative where turned round
+};
+
+// Difference and normalisation. Departs: at most one leading digit lost
+// (kShortestDifference), the rest is left to the exact path.
+HWY_INLINE Difference DifferenceStep(const Ordered& o, const Aligned& a, const Constants& k) {
+  const VI signed_difference = hn::Sub(o.ml, a.w_up);
+  const VI magnitude = hn::Abs(signed_difference);
+  const auto short_by_one = hn::Lt(magnitude, k.min);
+  return Difference{Select(short_by_one, hn::Mul(magnitude, k.ten), magnitude),
+                    hn::Add(o.el, hn::VecFromMask(DI(), short_by_one)), magnitude,
+                    signed_difference};
+}
+
+// Line 23 for rows i0 to i0 + kLanes - 1 of one column; returns the rows it
+// updated, as bits.
+HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p,
+                                    const Constants& k, std::int32_t* mantissa,
+                                    std::int32_t* exponent) {
+  const DU du;
+  const VI a_signed = hn::Load(DI(), mantissa + i0);
+  const VI a_exponent = hn::Load(DI(), exponent + i0);
+  const VI a_mantissa = hn::Abs(a_signed);
+  const VU a_negative = hn::BitCast(du, hn::ShiftRight<31>(a_signed));  // all ones for minus
+
+  const Product y = ProductStep(f, i0, p, k);
+  const Ordered o = OrderStep(a_mantissa, a_exponent, a_negative, y);
+  const Aligned a = AlignmentStep(o, k);
+  const Sum sum = SumStep(o, a, k);
+  const Difference difference = DifferenceStep(o, a, k);
+
+  // Departs: both ways taken, the result chosen by the signs, lane by lane.
+  const auto same = hn::RebindMask(DI(), hn::Eq(a_negative, y.y_negative));
+  const VI tm = Select(same, sum.t, difference.t);
+  const VI e = Select(same, sum.e, difference.e);
+  const Cond fits = Either(Is(same), Is(hn::Gt(difference.magnitude, k.shortest_less_1)));
+  const Cond fast =
+      NotAnd(Is(hn::Gt(y.t, k.carry_less_1)),
+             NotAnd(Is(hn::Gt(o.el, k.highest)), Both(Is(hn::Gt(o.es, k.lowest_less_1)), fits)));
+  const VU turned = hn::AndNot(hn::BitCast(du, Ones(Is(same))),
+                               hn::BitCast(du, hn::ShiftRight<31>(difference.signed_difference)));
+  const VU negative = hn::Xor(o.l_negative, turned);
+  hn::Store(Choose(fast, BySign(negative, hn::Neg(tm), tm), a_signed), DI(), mantissa + i0);
+  hn::Store(Choose(fast, e, a_exponent), DI(), exponent + i0);
+
+  std::uint8_t bits[8] = {};
+  hn::StoreMaskBits(DI(), MaskOf(fast), bits);
+  return (std::uint64_t{bits[0]} | std::uint64_t{bits[1]} << 8) << i0;
+}
 
 void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std::uint64_t* done) {
-  const hn::FixedTag<std::int32_t, 8> di;
-  const hn::FixedTag<std::uint32_t, 8> du;
-  const hn::Repartition<std::uint64_t, decltype(du)> dw;
-  using VI = hn::Vec<decltype(di)>;
-  using VU = hn::Vec<decltype(du)>;
-
-  // n / 10 for n < 2^31 as (n x 0xCCCCCCCD) >> 35.
-  const VU k10 = hn::Set(du, 0xCCCCCCCDu);
-  const auto div10 = [&](VI n) {
-    const VU nu = hn::BitCast(du, n);
-    const auto even = hn::MulEven(nu, k10);
-    const auto odd = hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, nu))), k10);
-    return hn::BitCast(di, hn::OddEven(hn::BitCast(du, hn::ShiftRight<3>(odd)),
-                                       hn::BitCast(du, hn::ShiftRight<35>(even))));
-  };
-  // A constant the compiler may not look into: it stays one comparison
-  // with a register or memory operand, where a known one may turn x < c
-  // into a minimum and a comparison, or be rebuilt in the loop when the
-  // registers run out.
-  const auto opaque = [](auto v) {
-#if HWY_ARCH_X86 && defined(__GNUC__)
-    asm("" : "+x"(v.raw));
-#endif
-    return v;
-  };
-
-  // Selections through the float blend, which reads only each lane's sign
-  // bit: the byte blend makes the compiler rebuild the mask byte by byte
-  // before every use. by_sign takes a vector and selects where it is
-  // negative, so that masks combined by bit operations need no rebuilding.
-  const hn::Repartition<float, decltype(di)> df;
-  const auto by_sign = [&](auto v, auto yes, auto no) {
-    const auto d = hn::DFromV<decltype(yes)>();
-    return hn::BitCast(
-        d, hn::IfNegativeThenElse(hn::BitCast(df, v), hn::BitCast(df, yes), hn::BitCast(df, no)));
-  };
-  const auto select = [&](auto mask, auto yes, auto no) {
-    return by_sign(hn::VecFromMask(di, hn::RebindMask(di, mask)), yes, no);
-  };
-  const auto all = [&](auto mask) { return hn::VecFromMask(di, mask); };
-  // The last selections, by the fast lanes, as one instruction each: the
-  // compiler compares this mask with zero first, not seeing that each lane
-  // of it is all ones or all zeros.
-  const auto blend_fast = [&](VI mask, VI yes, VI no) {
-#if HWY_ARCH_X86 && defined(__GNUC__)
-    VI out;
-    asm("vblendvps %3, %2, %1, %0" : "=x"(out.raw) : "x"(no.raw), "x"(yes.raw), "x"(mask.raw));
-    return out;
-#else
-    return by_sign(mask, yes, no);
-#endif
-  };
-
-  const hn::Repartition<double, decltype(du)> dd;
-  const auto kHalfUnit = hn::Set(dw, 50000000u);
-  const auto kTwo52Bits = hn::Set(dw, 0x4330000000000000u);
-  const auto kTwo52 = hn::Set(dd, 4503599627370496.0);
-  const auto kByUnit = hn::Set(dd, 1.0 / 390625.0 * (1.0 + 0x1p-46));
-  const auto kRoundDown = hn::Set(dd, 4503599627370496.0 - 0.5);
-  const VU divide_table = hn::Load(du, kHalfDivide);
-  const VU shift_table = hn::Load(du, kHalfShift);
-  const VI kMin = opaque(hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaMin)));
-  const VI kEndLess1 = opaque(hn::Set(di, static_cast<std::int32_t>(Decimal::kMantissaEnd - 1)));
-  const VI kLow = opaque(hn::Set(di, 1));     // exponents 2 to 254 only: no result
-  const VI kHigh = opaque(hn::Set(di, 254));  // can leave the range
-  const VI k999999 = opaque(hn::Set(di, 999999));
-  const VI zero = hn::Zero(di);
-  const VI one = hn::Set(di, 1);
-  // One multiplication, where the compiler would shift and add three times.
-  const VI ten = opaque(hn::Set(di, 10));
-
-  // Column by column; the constants above stay for all of them.
+  const Constants k = MakeConstants();
   for (int c = 0; c < row.count; ++c) {
+    const Entry p = LoadEntry(row, c);
     std::int32_t* const mantissa = w.mantissa[row.column[c]];
     std::int32_t* const exponent = w.exponent[row.column[c]];
-    // A product of fifteen digits is scaled by ten, so that every product
-    // has sixteen and one rounding position: m(f) x 10 m(p) instead of
-    // m(f) x m(p) where m(f) is below 10^15 / m(p).
-    const VI fifteen_below = hn::BitCast(di, hn::Set(du, row.fifteen_below[c]));
-    const VI pm = hn::BitCast(di, hn::Set(du, row.mantissa[c]));
-    const VI pm10 = hn::BitCast(di, hn::Set(du, row.mantissa[c] * 10u));
-    const VI pe = hn::Set(di, row.exponent[c]);
-    // All ones for a plus p: the product negated, as subtract adds it, is
-    // minus where f x p is plus.
-    const VU plus_p = opaque(hn::Not(hn::Set(du, row.negative[c])));
-
     std::uint64_t column_done = 0;
-    for (int i0 = 0; i0 < f.rows; i0 += 8) {
-      const VI am_signed = hn::Load(di, mantissa + i0);
-      const VI ae = hn::Load(di, exponent + i0);
-      const VI fm = hn::BitCast(di, hn::Load(du, f.mantissa + i0));
-      const VI fe = hn::Load(di, f.exponent + i0);
-      const VU fn = hn::Load(du, f.negative + i0);
-
-      // The product P = m(f) x m(p), or ten times it, in 64-bit lanes, and
-      // t = (P + 5 x 10^7) div 10^8 = X div 390625 with X = (P + 5 x 10^7)
-      // div 256 < 2^46, in double: X exactly, then X x r + (2^52 - 1/2)
-      // rounded once to a whole number, so that t is the low half of its bits.
-      // r is 1 / 390625 made larger by about 2^-46 of itself: X x r then
-      // exceeds X / 390625 by less than 1.5 x 10^-6, and X / 390625 is a whole
-      // number or at least 1 / 390625 from one, so the rounding gives the
-      // whole part.
-      const auto fifteen = hn::Lt(fm, fifteen_below);
-      const VU q = hn::BitCast(du, select(fifteen, pm10, pm));
-      const VU fmu = hn::BitCast(du, fm);
-      const auto quotient = [&](hn::Vec<decltype(dw)> product) {
-        const auto x = hn::ShiftRight<8>(hn::Add(product, kHalfUnit));
-        const auto xd = hn::Sub(hn::BitCast(dd, hn::Or(x, kTwo52Bits)), kTwo52);
-        return hn::BitCast(du, hn::MulAdd(xd, kByUnit, kRoundDown));
-      };
-      // The odd rows' m(f) straight from memory, one row on.
-      const VU t_even = quotient(hn::MulEven(fmu, q));
-      const VU t_odd =
-          quotient(hn::MulEven(hn::LoadU(du, f.mantissa + i0 + 1),
-                               hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, q)))));
-      const VI t = hn::BitCast(
-          di, hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(dw, t_odd))), t_even));
-      const VI te = hn::Add(hn::Add(fe, pe), hn::VecFromMask(di, fifteen));  // -1 where fifteen
-      const VU tn = hn::Xor(fn, plus_p);
-
-      // a and the negated product in the order of their exponents, L and S,
-      // a first where they are equal: the order is then known before t, and
-      // a difference that comes out negative (only where d = 0) is turned
-      // round below.
-      const VI am = hn::Abs(am_signed);
-      const VU an = hn::BitCast(du, hn::ShiftRight<31>(am_signed));  // all ones for minus
-      const auto t_is_l = hn::Gt(te, ae);
-      const VI ml = select(t_is_l, t, am);
-      const VI ms = select(t_is_l, am, t);
-      const VI el = hn::Max(ae, te);
-      const VI es = hn::Min(ae, te);
-      const VI d = hn::Sub(el, es);
-      const VU l_negative = select(t_is_l, tn, an);
-      const auto same = hn::RebindMask(di, hn::Eq(an, tn));
-
-      // W = m(S) / 10^d and whether the first digit dropped is 5 or more; for
-      // d = 0 nothing is dropped, from d = 9 on S has no effect.
-      // d = 0 and d >= 9 look up something and are replaced below.
-      const VI index = hn::And(d, hn::Set(di, 7));
-      const auto indices = hn::IndicesFromVec(du, hn::BitCast(du, index));
-      const VU mul = hn::TableLookupLanes(divide_table, indices);
-      const VU shift = hn::TableLookupLanes(shift_table, indices);
-      const VU msu = hn::BitCast(du, ms);
-      const auto even = hn::MulEven(msu, mul);
-      const auto odd = hn::MulEven(hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, msu))),
-                                   hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, mul))));
-      // The high halves of the products, each in its lane, then the rest of
-      // the shift.
-      const VU high = hn::OddEven(hn::BitCast(du, odd), hn::BitCast(du, hn::ShiftRight<32>(even)));
-      const VI twice = hn::BitCast(di, hn::Shr(high, shift));
-      const auto none_dropped = hn::Eq(d, zero);
-      const auto vanished = hn::Gt(d, hn::Set(di, 8));
-      const VI q2 = hn::IfThenZeroElse(vanished, select(none_dropped, hn::Add(ms, ms), twice));
-      const VI w = hn::ShiftRight<1>(q2);
-      const VI w_rounded = hn::ShiftRight<1>(hn::Add(q2, one));  // W, plus 1 where it rounds up
-
-      // Equal signs: m(L) + W, rounded by the digit after W. A sum that
-      // reaches 10^8 that way (a ninth digit, or a rounding carry) is rounded
-      // at its ninth digit instead, (m(L) + W + 5) div 10 one place up, which
-      // for 99999999 + 1 is the carry's 10^7 too.
-      const VI sum = hn::Add(ml, w);
-      const VI rounded = hn::Add(ml, w_rounded);
-      const auto nine = hn::Gt(rounded, kEndLess1);
-      const VI sum_t = select(nine, div10(hn::Add(sum, hn::Set(di, 5))), rounded);
-      const VI sum_e = hn::Sub(el, hn::VecFromMask(di, nine));
-
-      // Different signs: at most one leading digit may cancel, else the lane
-      // goes to the scalar path. With d = 0 the difference may be negative,
-      // and the result then has the sign of S.
-      const VI difference = hn::Sub(ml, w_rounded);
-      const VI magnitude = hn::Abs(difference);
-      const auto short_difference = hn::Lt(magnitude, kMin);
-      const VI normalised = select(short_difference, hn::Mul(magnitude, ten), magnitude);
-      const VI tm = select(same, sum_t, normalised);
-      const VI e = select(same, sum_e, hn::Add(el, hn::VecFromMask(di, short_difference)));
-
-      // An inactive row's factor has an exponent far out of range. The tests
-      // for a large el and t are by greater-than, which the compiler keeps as
-      // one comparison (less-than becomes a minimum and a comparison).
-      const VI result_fits = hn::Or(all(same), all(hn::Gt(magnitude, k999999)));
-      const VI fast = hn::AndNot(
-          all(hn::Gt(t, kEndLess1)),
-          hn::AndNot(all(hn::Gt(el, kHigh)), hn::And(all(hn::Gt(es, kLow)), result_fits)));
-
-      const VU turned =
-          hn::AndNot(hn::BitCast(du, all(same)), hn::BitCast(du, hn::ShiftRight<31>(difference)));
-      const VU negative = hn::Xor(l_negative, turned);
-      const VI signed_result = by_sign(negative, hn::Neg(tm), tm);
-      hn::Store(blend_fast(fast, signed_result, am_signed), di, mantissa + i0);
-      hn::Store(blend_fast(fast, e, ae), di, exponent + i0);
-
-      std::uint8_t bits[8] = {};
-      hn::StoreMaskBits(di, hn::MaskFromVec(fast), bits);
-      column_done |= static_cast<std::uint64_t>(bits[0]) << i0;
-    }
+    for (int i0 = 0; i0 < f.rows; i0 += static_cast<int>(kLanes))
+      column_done |= UpdateRows(f, i0, p, k, mantissa, exponent);
     done[c] = column_done;
   }
 }
@@ -246,27 +382,39 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace simeq::elimination {
 
-// The choice is made here rather than by Highway's own dispatch, which lives
-// in its shared library: loading that library costs every run a few
-// milliseconds of timer calibration in its initialisers, more than a whole
-// problem of five equations takes. The kernel itself needs none of it.
-StepKernel vector_kernel() {
-  static const StepKernel chosen = []() -> StepKernel {
+// The choice is made here rather than by Highway's own dispatch
+// (HWY_DYNAMIC_DISPATCH), which needs its shared library: a program that only
+// asks that library for the supported targets measured 4 to 5 ms slower per
+// run than one that asks the processor (300 pinned runs each, 6.3 to 7.6
+// against 2.4 to 2.5 ms), more than a whole problem of five equations takes.
+// The kernels themselves use Highway's headers only.
+std::span<const VectorKernel> vector_kernels() {
+  struct Found {
+    VectorKernel kernels[2];
+    std::size_t count = 0;
+  };
+  static const Found found = [] {
+    Found f;
 #if HWY_ARCH_X86 && defined(__GNUC__)
 #if HWY_TARGETS & HWY_AVX3
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
-      return &N_AVX3::UpdateStep;
+      f.kernels[f.count++] = VectorKernel{"AVX3", &N_AVX3::UpdateStep};
 #endif
 #if HWY_TARGETS & HWY_AVX2
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
         __builtin_cpu_supports("bmi2"))
-      return &N_AVX2::UpdateStep;
+      f.kernels[f.count++] = VectorKernel{"AVX2", &N_AVX2::UpdateStep};
 #endif
 #endif
-    return nullptr;
+    return f;
   }();
-  return chosen;
+  return {found.kernels, found.count};
+}
+
+StepKernel vector_kernel() {
+  const std::span<const VectorKernel> all = vector_kernels();
+  return all.empty() ? nullptr : all.front().step;
 }
 
 }  // namespace simeq::elimination

@@ -3,6 +3,10 @@
 
 namespace simeq::elimination {
 
+std::span<const VectorKernel> vector_kernels() {
+  return {};
+}
+
 StepKernel vector_kernel() {
   return nullptr;
 }

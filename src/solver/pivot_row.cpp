@@ -1,0 +1,39 @@
+// Line 18 and its result as the kernels take it: the pivot row divided by
+// the pivot through a reciprocal, and the entries listed for line 23.
+#include <cstdint>
+
+#include "decimal/decimal.h"
+#include "solver/update_kernels.h"
+
+namespace simeq::elimination {
+
+PivotDivision::PivotDivision(const Decimal& pivot) : pivot_(pivot) {
+  if (!pivot.is_zero())
+    reciprocal_ = static_cast<std::uint64_t>((Wide{1} << kReciprocalShift) / pivot.mantissa()) + 1;
+}
+
+void PivotRow::add(int j, const Decimal& p) {
+  const int c = count++;
+  column[c] = j;
+  mantissa[c] = p.mantissa();
+  exponent[c] = p.exponent() - Decimal::kExponentBias;
+  negative[c] = p.negative() ? ~0u : 0u;
+}
+
+void PivotRow::finish() {
+  // ceil(10^15 / m(p)) from a division in double, much faster than one in
+  // integers, and in a loop of its own, where the divisions overlap. The
+  // quotient lies below 2^27, where half a unit in the last place is below
+  // 2^-27, while a quotient that is not whole is more than 10^-8 from the
+  // nearest whole number: the rounded quotient has the same whole part, and
+  // only a whole one needs no step up.
+  constexpr auto k15 = decimal_detail::kFifteenDigitEnd;
+  for (int c = 0; c < count; ++c) {
+    const std::uint32_t pm = mantissa[c];
+    const auto below =
+        static_cast<std::uint64_t>(static_cast<double>(k15) / static_cast<double>(pm));
+    fifteen_below[c] = static_cast<std::uint32_t>(below + (below * pm < k15 ? 1u : 0u));
+  }
+}
+
+}  // namespace simeq::elimination
