@@ -55,6 +55,9 @@ double to_double(const simeq::Decimal& d) {
 
 class NullConsole final : public simeq::Console {
  public:
+  // A console whose keys can wait, as a terminal's can, has the key check
+  // between list entries ask it for one; a pipe's is never asked.
+  explicit NullConsole(bool keys_can_wait = true) : Console(keys_can_wait) {}
   void write_byte(unsigned char c) override { benchmark::DoNotOptimize(c); }
   // A device with a buffer takes a record in one copy, as the real consoles do.
   void write_text(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
@@ -124,8 +127,8 @@ void BM_SnprintfF13_7(benchmark::State& state) {
 BENCHMARK(BM_SnprintfF13_7);
 
 template <class Format>
-void write_rows(benchmark::State& state, Format format) {
-  NullConsole con;
+void write_rows(benchmark::State& state, Format format, bool keys_can_wait = true) {
+  NullConsole con(keys_can_wait);
   simeq::RunContext ctx(con);
   std::array<simeq::Decimal, kRow> values{};
   std::array<simeq::IoItem, kRow> row{};
@@ -144,6 +147,12 @@ void BM_WriteListRowF13_7(benchmark::State& state) {
   write_rows(state, simeq::CompiledFormat(kRowF13_7));
 }
 BENCHMARK(BM_WriteListRowF13_7);
+
+// As a piped run writes it: no key is asked for between the entries.
+void BM_WriteListRowF13_7_Piped(benchmark::State& state) {
+  write_rows(state, simeq::CompiledFormat(kRowF13_7), false);
+}
+BENCHMARK(BM_WriteListRowF13_7_Piped);
 
 void BM_WriteListRowF13_7_Text(benchmark::State& state) {
   write_rows(state, std::string_view("(' ',7F13.7)"));

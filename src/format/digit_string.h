@@ -32,7 +32,8 @@ class DigitString {
  public:
   explicit DigitString(const Decimal& v)
       : mantissa_(v.mantissa()),
-        exponent_(v.is_zero() ? 0 : v.exponent() - Decimal::kExponentBias),
+        // 0 for zero, without a branch: zeros come amid other values.
+        exponent_((v.exponent() - Decimal::kExponentBias) & -static_cast<int>(!v.is_zero())),
         negative_(v.negative()),
         zero_(v.is_zero()) {}
 

@@ -5,6 +5,7 @@
 #include "format/field_layout.h"
 #include "format/format_reader.h"
 #include "format/output_record.h"
+#include "format/row_field.h"
 #include "format/short_fixed.h"
 #include "io/walk_list.h"
 #include "runtime/run_fault.h"
@@ -43,6 +44,8 @@ class FormatWriter final {
   // lay_out_fixed for a descriptor that is_short_fixed, inline.
   void lay_out_short_fixed(const EditDescriptor& d, const Decimal& v) {
     if (char* out = record_.extend(d.width)) [[likely]] {
+      if (row_field_ != nullptr) [[likely]]
+        return row_field_->lay_out(v, out);
       DigitString ds(v);
       layout_detail::lay_out_f_short(d.width, d.decimals, ds, out);
     } else {
@@ -54,6 +57,7 @@ class FormatWriter final {
                                        ValueKind kind) {
     const EditDescriptor& d = next.letter == EditLetter::F ? next : work_to_field(next, false);
     if (is_short_fixed(d)) {
+      if (&d != short_fixed_) row_field_ = RowField::for_field(d);
       short_fixed_ = &d;
       lay_out_short_fixed(d, v);
     } else if (d.letter == EditLetter::F) {
@@ -103,6 +107,7 @@ class FormatWriter final {
   // The last short F handed out. The cursor hands out a descriptor of the
   // text by reference to its step, so the same address is the same field.
   const EditDescriptor* short_fixed_ = nullptr;
+  const RowField* row_field_ = nullptr;  // its shuffle, if the processor has one
   bool field_since_restart_ = false;
 };
 
