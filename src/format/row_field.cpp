@@ -41,39 +41,86 @@ RowField::Source RowField::source(int w, int d, bool zero, int exponent, bool ne
   return k >= 0 && k < 8 ? static_cast<Source>(k) : kZero;
 }
 
-RowField::RowField(int w, int d) : decimals_(static_cast<std::uint8_t>(d)) {
+RowField::RowField(int w, int d)
+    : width_(static_cast<std::uint8_t>(w)), decimals_(static_cast<std::uint8_t>(d)) {
   for (int shape = 0; shape < kShapes; ++shape)
     for (int s = 0; s < 2; ++s)
       for (int j = 0; j < 16; ++j)
         control_[static_cast<std::size_t>(shape)][static_cast<std::size_t>(s)]
                 [static_cast<std::size_t>(j)] =
                     source(w, d, shape == 0, shape - 1 + kMinExponent, s != 0, j);
+  for (int byte = 1; byte < 256; ++byte) {
+    const int e = byte - Decimal::kExponentBias;
+    half_unit_[static_cast<std::size_t>(byte)] = DigitString::half_unit((e > 0 ? e : 0) + d);
+  }
+  for (int byte = 1; byte < 257; ++byte) {
+    const int e = byte - Decimal::kExponentBias;
+    const int clamped = e < kMinExponent ? kMinExponent : (e > kMaxExponent ? kMaxExponent : e);
+    shape_[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(clamped - kMinExponent + 1);
+  }
 }
 
 #if SIMEQ_ROW_SHUFFLE
 
+namespace {
+
+const bool kHasShuffle = [] {
+  __builtin_cpu_init();  // this may run before the constructor that does it
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+// By width and decimals, made as they are first needed.
+std::unique_ptr<RowField> made[layout_detail::kChunk + 1][9];
+
+}  // namespace
+
 const RowField* RowField::for_field(const EditDescriptor& d) {
-  static const bool has_shuffle = __builtin_cpu_supports("ssse3");
-  if (!has_shuffle) return nullptr;
-  constexpr int kDecimals = 9;
-  static std::unique_ptr<RowField> made[layout_detail::kChunk + 1][kDecimals];
+  if (!kHasShuffle) return nullptr;
   std::unique_ptr<RowField>& f = made[d.width][d.decimals];
   if (!f) f.reset(new RowField(d.width, d.decimals));
   return f.get();
 }
 
+namespace {
+
+// DigitString::digits, in a register: the halves by one multiply, each
+// half then divided by 1000, 100, 10 and 1 side by side in 16-bit lanes
+// (each a multiply and shift exact below 10000), the tens taken off.
+[[gnu::target("ssse3")]] inline __m128i digits(std::uint32_t mantissa) {
+  const __m128i v = _mm_cvtsi32_si128(static_cast<int>(mantissa));
+  const __m128i high =  // mantissa / 10000, as the compiler makes it
+      _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i low = _mm_sub_epi32(v, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  // Four times each half, in four lanes each: [h h h h l l l l].
+  const __m128i halves = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i spread =
+      _mm_unpacklo_epi32(_mm_unpacklo_epi16(halves, halves), _mm_unpacklo_epi16(halves, halves));
+  // x / 1000, / 100, / 10, / 1 of each: x * 4 * c >> 16, then >> 9, 5, 3, 2.
+  const __m128i c = _mm_set_epi16(-32768, 13108, 5243, 8389, -32768, 13108, 5243, 8389);
+  const __m128i s =
+      _mm_set_epi16(-32768, 1 << 13, 1 << 11, 1 << 7, -32768, 1 << 13, 1 << 11, 1 << 7);
+  const __m128i leading = _mm_mulhi_epu16(_mm_mulhi_epu16(spread, c), s);  // a, ab, abc, abcd
+  const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(leading, _mm_set1_epi16(10)), 16);
+  return _mm_packus_epi16(_mm_sub_epi16(leading, tens), _mm_setzero_si128());
+}
+
+}  // namespace
+
 [[gnu::target("ssse3")]] void RowField::lay_out(const Decimal& value, char* out) const {
-  DigitString ds(value);
-  ds.round(decimals_);
-  const int e = ds.exponent();
-  const int clamped = e < kMinExponent ? kMinExponent : (e > kMaxExponent ? kMaxExponent : e);
-  const int shape = ds.zero() ? 0 : clamped - kMinExponent + 1;
+  // Rounded as DigitString::round rounds, by the tables. Zero (byte 0) gets
+  // nothing added, and its shape shows no digit.
+  const std::size_t byte = value.exponent();
+  std::uint32_t m = value.mantissa() + half_unit_[byte];
+  const bool carry = m >= Decimal::kMantissaEnd;
+  m = carry ? Decimal::kMantissaMin : m;
+  const std::size_t shape = shape_[byte + (carry ? 1 : 0)];
   // The characters a field is made of, at the places Source names.
   constexpr std::uint64_t kOthers = 0x2020202A302E2D20u;  // " -.0*   " from byte 8
-  const __m128i from =
-      _mm_set_epi64x(static_cast<long long>(kOthers), static_cast<long long>(ds.characters()));
-  const __m128i control = _mm_load_si128(reinterpret_cast<const __m128i*>(
-      control_[static_cast<std::size_t>(shape)][ds.negative() ? 1 : 0].data()));
+  const __m128i from = _mm_or_si128(
+      digits(m),
+      _mm_set_epi64x(static_cast<long long>(kOthers), static_cast<long long>(DigitString::kZeros)));
+  const __m128i control = _mm_load_si128(
+      reinterpret_cast<const __m128i*>(control_[shape][value.negative() ? 1 : 0].data()));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(from, control));
 }
 
@@ -83,7 +130,11 @@ const RowField* RowField::for_field(const EditDescriptor&) {
   return nullptr;
 }
 
-void RowField::lay_out(const Decimal&, char*) const {}
+// Not reached: for_field hands out none here.
+void RowField::lay_out(const Decimal& value, char* out) const {
+  DigitString ds(value);
+  layout_detail::lay_out_f_short(width_, decimals_, ds, out);
+}
 
 #endif
 

@@ -35,14 +35,20 @@ class RowField {
   // spill, as in lay_out_f_short).
   void lay_out(const Decimal& value, char* out) const;
 
-  // The plain statement: where character j of the field comes from for a
-  // value of this shape. Public for the test.
-  static Source source(int w, int d, bool zero, int exponent, bool negative, int j);
-
  private:
   RowField(int w, int d);
 
+  // The plain statement: where character j of the field comes from for a
+  // value of this shape.
+  static Source source(int w, int d, bool zero, int exponent, bool negative, int j);
+
   alignas(16) std::array<std::array<std::array<std::uint8_t, 16>, 2>, kShapes> control_{};
+  // By exponent byte: what rounding adds to the mantissa (DigitString::round
+  // for these decimals), and the shape of the rounded value, whose byte may
+  // be one greater after a carry.
+  std::array<std::uint32_t, 256> half_unit_{};
+  std::array<std::uint8_t, 257> shape_{};
+  [[maybe_unused]] std::uint8_t width_ = 0;  // for the layout without the shuffle
   std::uint8_t decimals_ = 0;
 };
 
