@@ -1,8 +1,5 @@
 #include "format/row_field.h"
 
-#include <cstring>
-#include <memory>
-
 #include "format/digit_string.h"
 #include "format/short_fixed.h"
 
@@ -62,22 +59,16 @@ RowField::RowField(int w, int d)
 
 #if SIMEQ_ROW_SHUFFLE
 
-namespace {
-
-const bool kHasShuffle = [] {
+const bool RowField::has_shuffle_ = [] {
   __builtin_cpu_init();  // this may run before the constructor that does it
   return __builtin_cpu_supports("ssse3") != 0;
 }();
 
-// By width and decimals, made as they are first needed.
-std::unique_ptr<RowField> made[layout_detail::kChunk + 1][9];
+std::unique_ptr<RowField> RowField::made_[17][9];
 
-}  // namespace
-
-const RowField* RowField::for_field(const EditDescriptor& d) {
-  if (!kHasShuffle) return nullptr;
-  std::unique_ptr<RowField>& f = made[d.width][d.decimals];
-  if (!f) f.reset(new RowField(d.width, d.decimals));
+const RowField* RowField::make(const EditDescriptor& d) {
+  std::unique_ptr<RowField>& f = made_[d.width][d.decimals];
+  f.reset(new RowField(d.width, d.decimals));
   return f.get();
 }
 
@@ -126,7 +117,10 @@ namespace {
 
 #else
 
-const RowField* RowField::for_field(const EditDescriptor&) {
+const bool RowField::has_shuffle_ = false;
+std::unique_ptr<RowField> RowField::made_[17][9];
+
+const RowField* RowField::make(const EditDescriptor&) {
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "decimal/decimal.h"
 #include "format/edit_descriptor.h"
@@ -29,7 +30,10 @@ class RowField {
   // The controls of `d`, which must be is_short_fixed; none where the
   // processor has no byte shuffle. The first call for a width and decimals
   // makes them (the program runs on one thread).
-  static const RowField* for_field(const EditDescriptor& d);
+  static const RowField* for_field(const EditDescriptor& d) {
+    const RowField* f = made_[d.width][d.decimals].get();
+    return f != nullptr || !has_shuffle_ ? f : make(d);
+  }
 
   // d as F of w.d, its 16 characters stored at `out` (those past w are
   // spill, as in lay_out_f_short).
@@ -37,6 +41,11 @@ class RowField {
 
  private:
   RowField(int w, int d);
+  static const RowField* make(const EditDescriptor& d);
+
+  static const bool has_shuffle_;
+  // By width and decimals, made as they are first needed.
+  static std::unique_ptr<RowField> made_[17][9];  // short F: w up to 16, d up to 8
 
   // The plain statement: where character j of the field comes from for a
   // value of this shape.
