@@ -163,8 +163,10 @@ BENCHMARK(BM_WriteListRowF13_7_Text);
 // values of mixed sizes and signs, as the rows of a solved system do: no
 // short cycle of values lets the branch predictor learn the fields.
 void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
+  constexpr std::size_t kCount = 4096;
+  // Followed by copies of the first kRow, so that a row never wraps.
   static const std::vector<simeq::Decimal> kMany = [] {
-    std::vector<simeq::Decimal> v(4096);
+    std::vector<simeq::Decimal> v(kCount + kRow);
     std::uint32_t seed = 2024;
     for (simeq::Decimal& d : v) {
       seed = seed * 1664525u + 1013904223u;
@@ -173,6 +175,7 @@ void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
           static_cast<std::uint8_t>(simeq::Decimal::kExponentBias - 2 + static_cast<int>(seed % 7));
       d = simeq::Decimal::from_parts((seed & 0x100) != 0, mantissa, exponent);
     }
+    for (std::size_t k = 0; k < kRow; ++k) v[kCount + k] = v[k];
     return v;
   }();
   NullConsole con;
@@ -183,8 +186,8 @@ void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
     row[k] = simeq::IoItem::make_value(simeq::Target::of(values[k]), simeq::ValueKind::Real);
   std::size_t next = 0;
   for (auto _ : state) {
-    for (std::size_t k = 0; k < kRow; ++k) values[k] = kMany[(next + k) % kMany.size()];
-    next += kRow;
+    for (std::size_t k = 0; k < kRow; ++k) values[k] = kMany[next + k];
+    next = next + kRow < kCount ? next + kRow : next + kRow - kCount;
     simeq::write_list(ctx, 1, kRowF13_7, row);
   }
   set_per_value(state);
