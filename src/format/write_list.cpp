@@ -55,8 +55,7 @@ class FormatWriter final {
 
   // Any other field, and the first of a row: the text up to it is placed,
   // and a short F is remembered for its repeats.
-  [[gnu::noinline]] void lay_out_other(const EditDescriptor& next, const Decimal& v,
-                                       ValueKind kind) {
+  void lay_out_other(const EditDescriptor& next, const Decimal& v, ValueKind kind) {
     const EditDescriptor& d = next.letter == EditLetter::F ? next : work_to_field(next, false);
     if (is_short_fixed(d)) {
       if (&d != short_fixed_) row_field_ = RowField::for_field(d);
