@@ -3,11 +3,16 @@
 #include "format/digit_string.h"
 #include "format/short_fixed.h"
 
+// -DSIMEQ_ROW_SHUFFLE=0 builds the program without it, as on other processors.
+#ifndef SIMEQ_ROW_SHUFFLE
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define SIMEQ_ROW_SHUFFLE 1
-#include <tmmintrin.h>
 #else
 #define SIMEQ_ROW_SHUFFLE 0
+#endif
+#endif
+#if SIMEQ_ROW_SHUFFLE
+#include <tmmintrin.h>
 #endif
 
 namespace simeq {
