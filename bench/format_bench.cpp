@@ -55,6 +55,9 @@ double to_double(const simeq::Decimal& d) {
 
 class NullConsole final : public simeq::Console {
  public:
+  // A console whose keys can wait, as a terminal's can, has the key check
+  // between list entries ask it for one; a pipe's is never asked.
+  explicit NullConsole(bool keys_can_wait = true) : Console(keys_can_wait) {}
   void write_byte(unsigned char c) override { benchmark::DoNotOptimize(c); }
   // A device with a buffer takes a record in one copy, as the real consoles do.
   void write_text(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
@@ -124,8 +127,8 @@ void BM_SnprintfF13_7(benchmark::State& state) {
 BENCHMARK(BM_SnprintfF13_7);
 
 template <class Format>
-void write_rows(benchmark::State& state, Format format) {
-  NullConsole con;
+void write_rows(benchmark::State& state, Format format, bool keys_can_wait = true) {
+  NullConsole con(keys_can_wait);
   simeq::RunContext ctx(con);
   std::array<simeq::Decimal, kRow> values{};
   std::array<simeq::IoItem, kRow> row{};
@@ -145,6 +148,12 @@ void BM_WriteListRowF13_7(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteListRowF13_7);
 
+// As a piped run writes it: no key is asked for between the entries.
+void BM_WriteListRowF13_7_Piped(benchmark::State& state) {
+  write_rows(state, simeq::CompiledFormat(kRowF13_7), false);
+}
+BENCHMARK(BM_WriteListRowF13_7_Piped);
+
 void BM_WriteListRowF13_7_Text(benchmark::State& state) {
   write_rows(state, std::string_view("(' ',7F13.7)"));
 }
@@ -154,8 +163,10 @@ BENCHMARK(BM_WriteListRowF13_7_Text);
 // values of mixed sizes and signs, as the rows of a solved system do: no
 // short cycle of values lets the branch predictor learn the fields.
 void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
+  constexpr std::size_t kCount = 4096;
+  // Followed by copies of the first kRow, so that a row never wraps.
   static const std::vector<simeq::Decimal> kMany = [] {
-    std::vector<simeq::Decimal> v(4096);
+    std::vector<simeq::Decimal> v(kCount + kRow);
     std::uint32_t seed = 2024;
     for (simeq::Decimal& d : v) {
       seed = seed * 1664525u + 1013904223u;
@@ -164,6 +175,7 @@ void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
           static_cast<std::uint8_t>(simeq::Decimal::kExponentBias - 2 + static_cast<int>(seed % 7));
       d = simeq::Decimal::from_parts((seed & 0x100) != 0, mantissa, exponent);
     }
+    for (std::size_t k = 0; k < kRow; ++k) v[kCount + k] = v[k];
     return v;
   }();
   NullConsole con;
@@ -174,8 +186,8 @@ void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
     row[k] = simeq::IoItem::make_value(simeq::Target::of(values[k]), simeq::ValueKind::Real);
   std::size_t next = 0;
   for (auto _ : state) {
-    for (std::size_t k = 0; k < kRow; ++k) values[k] = kMany[(next + k) % kMany.size()];
-    next += kRow;
+    for (std::size_t k = 0; k < kRow; ++k) values[k] = kMany[next + k];
+    next = next + kRow < kCount ? next + kRow : next + kRow - kCount;
     simeq::write_list(ctx, 1, kRowF13_7, row);
   }
   set_per_value(state);

@@ -1,7 +1,8 @@
 // Fuzz target for the output statement: arbitrary format texts and up to
 // eight values (valid Decimal parts taken from the input) go through
 // write_list, which must either finish or raise a fault, never read outside
-// the text or loop for ever.
+// the text or loop for ever. Each value is also laid out under every short F
+// field by the row shuffle and by lay_out_field, which must agree.
 //
 // Input: byte 0 the number of values (mod 9), byte 1 their kinds (one bit
 // each, 1 = INTEGER), byte 2 their signs, five bytes per value (exponent
@@ -12,6 +13,9 @@
 #include <string_view>
 
 #include "decimal/decimal.h"
+#include "format/field_layout.h"
+#include "format/output_record.h"
+#include "format/row_field.h"
 #include "format/write_list.h"
 #include "io/io_list.h"
 #include "runtime/console.h"
@@ -69,6 +73,24 @@ std::uint64_t worst_case_steps(std::string_view text) {
   return (text.size() + 1) * largest[0] * largest[1] * largest[2] * largest[3];
 }
 
+// The row shuffle (where the processor has one) against the field layout.
+void check_row_fields(const simeq::Decimal& v) {
+  for (std::uint8_t w = 1; w <= 16; ++w) {
+    for (std::uint8_t d = 0; d <= 8; ++d) {
+      const simeq::EditDescriptor f{simeq::EditLetter::F, w, d, false};
+      const simeq::RowField* row = simeq::RowField::for_field(f);
+      if (row == nullptr) return;
+      simeq::OutputRecord got;
+      row->lay_out(v, got.extend(w));
+      got.put_char('|');
+      simeq::OutputRecord want;
+      simeq::lay_out_field(f, v, simeq::ValueKind::Real, want);
+      want.put_char('|');
+      if (got.text() != want.text()) __builtin_trap();
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -90,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pos += 5;
     const std::uint32_t mantissa = exponent == 0 ? 0 : 10000000u + raw % 90000000u;
     values[k] = simeq::Decimal::from_parts((signs >> k & 1) != 0, mantissa, exponent);
+    check_row_fields(values[k]);
     items[k] = simeq::IoItem::make_value(
         simeq::Target::of(values[k]),
         (kinds >> k & 1) != 0 ? simeq::ValueKind::Integer : simeq::ValueKind::Real);

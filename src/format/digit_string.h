@@ -32,11 +32,14 @@ class DigitString {
  public:
   explicit DigitString(const Decimal& v)
       : mantissa_(v.mantissa()),
-        exponent_(v.is_zero() ? 0 : v.exponent() - Decimal::kExponentBias),
+        // 0 for zero, without a branch: zeros come amid other values.
+        exponent_((v.exponent() - Decimal::kExponentBias) & -static_cast<int>(!v.is_zero())),
         negative_(v.negative()),
         zero_(v.is_zero()) {}
 
   bool zero() const { return zero_; }
+  // d1..d8 as one whole number (after round, as rounded).
+  std::uint32_t mantissa() const { return mantissa_; }
   bool negative() const { return negative_; }
   int exponent() const { return exponent_; }
 
@@ -54,7 +57,7 @@ class DigitString {
   void round(int decimals) {
     const int n = (exponent_ > 0 ? exponent_ : 0) + decimals;
     const std::uint32_t keep = zero_ ? 0 : ~std::uint32_t{0};
-    mantissa_ += kHalfUnit[static_cast<std::size_t>(n < 8 ? n : 8)] & keep;
+    mantissa_ += half_unit(n) & keep;
     const bool carry = mantissa_ >= Decimal::kMantissaEnd;
     mantissa_ = carry ? Decimal::kMantissaMin : mantissa_;
     exponent_ += carry ? 1 : 0;
@@ -86,6 +89,11 @@ class DigitString {
   }
 
   static constexpr std::uint64_t kZeros = 0x3030303030303030u;
+
+  // What round adds for rounding position n (0 on).
+  static std::uint32_t half_unit(int n) {
+    return kHalfUnit[static_cast<std::size_t>(n < 8 ? n : 8)];
+  }
 
   // The characters of characters() from digit k + 1 on (k from 0 to 7),
   // followed by zeros.

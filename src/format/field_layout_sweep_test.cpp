@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "format/field_layout.h"
+#include "format/row_field.h"
+#include "format/short_fixed.h"
 #include "testing/field_layout_reference.h"
 
 namespace simeq {
@@ -164,6 +166,39 @@ TEST(FieldLayoutSweep, FieldAtTheEndOfTheRecord) {
       EXPECT_EQ(got.column(), want.column());
     }
   }
+}
+
+// The byte shuffle of a row's short F field, where the processor has one,
+// against the plain layout: every short width and number of decimals over
+// the exponents that reach each shape, and F13.7 at every exponent.
+TEST(FieldLayoutSweep, RowFieldShuffleAtEveryShortWidth) {
+  if (RowField::for_field(field(EditLetter::F, 13, 7)) == nullptr)
+    GTEST_SKIP() << "no byte shuffle on this processor";
+  std::vector<Decimal> some{Decimal{}};
+  for (std::uint32_t m : mantissas())
+    for (int e = Decimal::kExponentBias - 12; e <= Decimal::kExponentBias + 20; ++e)
+      for (bool negative : {false, true})
+        some.push_back(Decimal::from_parts(negative, m, static_cast<std::uint8_t>(e)));
+  int mismatches = 0;
+  const auto check = [&](const EditDescriptor& d, const Decimal& v) {
+    OutputRecord got;
+    got.put_char('x');
+    RowField::for_field(d)->lay_out(v, got.extend(d.width));
+    got.put_char('y');  // covers the spill, as the next field would
+    OutputRecord want;
+    want.put_char('x');
+    test_support::lay_out_field(d, v, ValueKind::Real, want);
+    want.put_char('y');
+    if (got.text() != want.text() && ++mismatches <= 10)
+      ADD_FAILURE() << "F" << int{d.width} << '.' << int{d.decimals} << " of m=" << v.mantissa()
+                    << " E=" << int{v.exponent()} << (v.negative() ? " minus" : "") << ": got \""
+                    << got.text() << "\", want \"" << want.text() << '"';
+  };
+  for (int w = 1; w <= 16; ++w)
+    for (int d = 0; d <= 8; ++d)
+      for (const Decimal& v : some) check(field(EditLetter::F, w, d), v);
+  for (const Decimal& v : values()) check(field(EditLetter::F, 13, 7), v);
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ class OutputRecord {
     if (column_ > kCapacity) [[unlikely]]
       raise_fault(RunFault::LineTooLong);
     chars_[column_ - 1] = c;
-    if (column_ > length_) length_ = column_;
     ++column_;
   }
 
@@ -40,7 +39,6 @@ class OutputRecord {
       return nullptr;
     char* at = &chars_[column_ - 1];
     column_ += n;
-    if (column_ - 1 > length_) length_ = column_ - 1;
     return at;
   }
 
@@ -53,12 +51,13 @@ class OutputRecord {
   bool line_end_suppressed() const { return no_line_end_; }
 
   std::size_t column() const { return column_; }
-  std::string_view text() const { return {chars_.data(), length_}; }
+  // The record so far. The column only moves on, so it ends where the
+  // record does.
+  std::string_view text() const { return {chars_.data(), column_ - 1}; }
 
  private:
   std::array<char, kCapacity + kSlack> chars_;
   std::size_t column_ = 1;
-  std::size_t length_ = 0;
   bool no_line_end_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include "format/field_layout.h"
 #include "format/format_reader.h"
 #include "format/output_record.h"
+#include "format/row_field.h"
+#include "format/short_fixed.h"
 #include "io/walk_list.h"
 #include "runtime/run_fault.h"
 
@@ -22,13 +24,15 @@ class FormatWriter final {
 
   void value(Decimal& v, ValueKind kind) {
     const EditDescriptor& d = cursor_.next_descriptor();
-    // The repeats of a row's field ("7F13.7") come this way.
-    if (d.letter == EditLetter::F) [[likely]]
-      lay_out_fixed(d, v, record_);
+    // The repeats of a row's field ("7F13.7") come back as the same
+    // descriptor, known already to be a short F. Such a value always follows
+    // one that lay_out_other placed since the text last started over.
+    if (&d == shuffled_) [[likely]]
+      lay_out_shuffled(d, v);
+    else if (&d == short_fixed_)
+      lay_out_short_fixed(d, v);
     else
-      // A, L and K are accepted by the reader, but lay_out_field refuses them.
-      lay_out_field(work_to_field(d, false), v, kind, record_);
-    field_since_restart_ = true;
+      lay_out_other(d, v, kind);
   }
 
   // After the last value: the text up to its next field or its end is still
@@ -39,6 +43,46 @@ class FormatWriter final {
   }
 
  private:
+  // lay_out_fixed for a descriptor that is_short_fixed, inline: by the row
+  // shuffle, or without it.
+  void lay_out_shuffled(const EditDescriptor& d, const Decimal& v) {
+    if (char* out = record_.extend(d.width)) [[likely]]
+      row_field_->lay_out(v, out);
+    else
+      lay_out_fixed(d, v, record_);  // faults where the record overflows
+  }
+
+  void lay_out_short_fixed(const EditDescriptor& d, const Decimal& v) {
+    if (char* out = record_.extend(d.width)) [[likely]] {
+      DigitString ds(v);
+      layout_detail::lay_out_f_short(d.width, d.decimals, ds, out);
+    } else {
+      lay_out_fixed(d, v, record_);
+    }
+  }
+
+  // Any other field, and the first of a row: the text up to it is placed,
+  // and a short F is remembered for its repeats.
+  void lay_out_other(const EditDescriptor& next, const Decimal& v, ValueKind kind) {
+    const EditDescriptor& d = next.letter == EditLetter::F ? next : work_to_field(next, false);
+    if (is_short_fixed(d)) {
+      row_field_ = RowField::for_field(d);
+      if (row_field_ != nullptr) {
+        shuffled_ = &d;
+        lay_out_shuffled(d, v);
+      } else {
+        short_fixed_ = &d;
+        lay_out_short_fixed(d, v);
+      }
+    } else if (d.letter == EditLetter::F) {
+      lay_out_fixed(d, v, record_);
+    } else {
+      // A, L and K are accepted by the reader, but lay_out_field refuses them.
+      lay_out_field(d, v, kind, record_);
+    }
+    field_since_restart_ = true;
+  }
+
   // Places literals, blanks, Z and record ends, from `first` on, up to the
   // next descriptor that takes a value, which it returns unused. After the
   // last value the end of the text stops it too, and that slash is returned
@@ -75,6 +119,13 @@ class FormatWriter final {
   Console& con_;
   OutputRecord record_;
   FormatCursor cursor_;
+  // The last short F handed out, laid out by row_field_'s shuffle, or
+  // without one where the processor has none. The cursor hands out a
+  // descriptor of the text by reference to its step, so the same address is
+  // the same field.
+  const EditDescriptor* shuffled_ = nullptr;
+  const RowField* row_field_ = nullptr;
+  const EditDescriptor* short_fixed_ = nullptr;
   bool field_since_restart_ = false;
 };
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/run_fault.h"
 #include "testing/decimal_text.h"
+#include "testing/field_layout_reference.h"
 #include "testing/memory_console.h"
 #include "testing/row_fields.h"
 
@@ -301,6 +303,103 @@ TEST_F(WriteList, GroupOverARowChecksKeysAtEveryStep) {
   ASSERT_EQ(run(kRowFormat), std::nullopt);
   EXPECT_EQ(output(), "     1.0000000   -0.5000000    3.0000000\r\n");
   EXPECT_EQ(con_->keys_left(), 1u);
+}
+
+// Values for the row layout: zero, both signs, exponents from far below 1 to
+// past every short field, and mantissas that carry when rounded at any place.
+std::vector<Decimal> row_values(std::uint32_t seed, std::size_t count) {
+  std::vector<Decimal> v;
+  for (std::size_t k = 0; k < count; ++k) {
+    seed = seed * 1664525u + 1013904223u;
+    std::uint32_t mantissa = 10000000u + (seed >> 5) % 90000000u;
+    switch (seed % 8) {
+      case 0:
+        v.push_back(Decimal{});
+        continue;
+      case 1:  // 9s from d(seed % 9) on: a carry wherever it is rounded
+        mantissa = 99999999u - (seed >> 9) % 10u;
+        break;
+      case 2:  // a 5 at the rounding place of some field
+        mantissa = 10000000u + 5u * static_cast<std::uint32_t>(1u << ((seed >> 11) % 4)) *
+                                   (seed >> 20 & 1 ? 1u : 100u);
+        break;
+      default:
+        break;
+    }
+    const int e = Decimal::kExponentBias - 12 + static_cast<int>((seed >> 13) % 30);
+    v.push_back(Decimal::from_parts((seed & 0x10000) != 0, mantissa, static_cast<std::uint8_t>(e)));
+  }
+  return v;
+}
+
+// A row of short F fields goes the writer's way for the repeats of one
+// descriptor; it must give what laying the fields out one by one gives.
+TEST_F(WriteList, RowOfShortFixedFieldsIsLaidOutAsFieldByField) {
+  std::uint32_t seed = 1;
+  for (int w = 1; w <= 16; ++w) {
+    for (int d = 0; d <= 9 && d <= w + 1; ++d) {
+      SCOPED_TRACE(::testing::Message() << "F" << w << "." << d);
+      const std::vector<Decimal> values = row_values(seed++, 14);
+      store_ = values;
+      items_.clear();
+      for (Decimal& v : store_)
+        items_.push_back(IoItem::make_value(Target::of(v), ValueKind::Real));
+      // Two records of seven, and the same from a text that alternates the
+      // field with two others, so that the repeats are cut short.
+      const std::string row = "(' ',7F" + std::to_string(w) + "." + std::to_string(d) + ")";
+      const std::string mixed = "(' ',2(F" + std::to_string(w) + "." + std::to_string(d) +
+                                ",E14.6,F5.1,F" + std::to_string(w) + "." + std::to_string(d) +
+                                "),I3)";
+      for (const std::string& format : {row, mixed}) {
+        SCOPED_TRACE(format);
+        const EditDescriptor f{EditLetter::F, static_cast<std::uint8_t>(w),
+                               static_cast<std::uint8_t>(d), false};
+        const EditDescriptor others[] = {
+            f, {EditLetter::E, 14, 6, false}, {EditLetter::F, 5, 1, false}, f};
+        std::string want;
+        OutputRecord rec;
+        rec.put_char(' ');
+        for (std::size_t k = 0; k < values.size(); ++k) {
+          const bool first_of_record = format == row ? k % 7 == 0 : k % 9 == 0;
+          if (first_of_record && k > 0) {
+            want += std::string(rec.text()) + "\r\n";
+            rec = OutputRecord();
+            // The mixed text starts over at its group, behind the blank.
+            if (format == row) rec.put_char(' ');
+          }
+          const std::size_t at = format == row ? 0 : k % 9;
+          if (at == 8)
+            test_support::lay_out_field({EditLetter::I, 3, 0, false}, values[k], ValueKind::Real,
+                                        rec);
+          else
+            test_support::lay_out_field(format == row ? f : others[at % 4], values[k],
+                                        ValueKind::Real, rec);
+        }
+        want += std::string(rec.text()) + "\r\n";
+        new_console();
+        ASSERT_EQ(run(format), std::nullopt);
+        EXPECT_EQ(output(), want);
+      }
+    }
+  }
+}
+
+// A row field that runs past the last column faults there, as it does alone:
+// the records before it stay.
+TEST_F(WriteList, RowFieldPastTheLastColumnFaults) {
+  constexpr std::string_view kFormat = "(' ',F3.0/' ',15F16.8,F16.8)";
+  set_values(whole_numbers(17));
+  EXPECT_EQ(run(kFormat), RunFault::LineTooLong);
+  EXPECT_EQ(output(), "  1.\r\n");
+  new_console();
+  set_values(whole_numbers(16));
+  ASSERT_EQ(run(kFormat), std::nullopt);
+  std::string second = " ";
+  for (int k = 2; k <= 16; ++k) {
+    const std::string digits = std::to_string(k);
+    second += std::string(7 - digits.size(), ' ') + digits + ".00000000";
+  }
+  EXPECT_EQ(output(), "  1.\r\n" + second + "\r\n");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 namespace simeq {
 
 void take_waiting_key(Console& con) {
-  if (!console_key_waiting(con)) return;
   unsigned char k = console_get_key(con);
   if (k == key::kCtrlS) {
     // The Ctrl-S was the pending key: the key that ends the pause is read anew.
