@@ -103,7 +103,7 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd, int escape_wait_ms)
       bytes_(
           in_fd, [this] { before_wait(); },
           [this](const unsigned char* bytes, std::size_t count) { raw_.note_input(bytes, count); }),
-      decoder_(bytes_, escape_wait_ms),
+      keys_(bytes_, escape_wait_ms),
       out_(
           out_fd, [this] { raw_.leave(); }, [this] { before_write(); }) {}
 
@@ -154,33 +154,17 @@ void TerminalConsole::show_line_again() {
 }
 
 std::optional<unsigned char> TerminalConsole::read_key_now() {
-  if (pasted_ahead_) return std::nullopt;
-  const std::optional<unsigned char> k = decoder_.next_key(0);
-  if (k && decoder_.last_key_pasted()) {
-    pasted_ahead_ = k;
-    return std::nullopt;
-  }
-  return k;
+  return keys_.key_now();
 }
 
 unsigned char TerminalConsole::read_key() {
   flush();
-  if (pasted_ahead_) {
-    const unsigned char k = *pasted_ahead_;
-    pasted_ahead_.reset();
-    return k;
-  }
-  // Waiting for ever always yields a key (Ctrl-Z at the end of input).
-  return decoder_.next_key(-1).value_or(key::kCtrlZ);
+  return keys_.key();
 }
 
 std::optional<unsigned char> TerminalConsole::read_pause_key() {
   flush();
-  if (pasted_ahead_) return std::nullopt;
-  const unsigned char k = decoder_.next_key(-1).value_or(key::kCtrlZ);
-  if (!decoder_.last_key_pasted()) return k;
-  pasted_ahead_ = k;
-  return std::nullopt;
+  return keys_.pause_key();
 }
 
 void TerminalConsole::show_typed(unsigned char c) {

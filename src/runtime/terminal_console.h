@@ -125,10 +125,8 @@ class TerminalConsole final : public Console {
   ScreenLine line_;   // as the output written and buffered makes it
   ScreenLine shown_;  // as the screen shows it: the output written out
   FdByteSource bytes_;
-  KeyDecoder decoder_;
+  ConsoleKeys keys_;
   OutputBuffer out_;
-  // A pasted key decoded by read_key_now or read_pause_key, kept for read_key.
-  std::optional<unsigned char> pasted_ahead_;
 };
 
 }  // namespace simeq

@@ -238,4 +238,32 @@ std::optional<unsigned char> KeyDecoder::single_shift_sequence() {
   }
 }
 
+std::optional<unsigned char> ConsoleKeys::key_now() {
+  if (pasted_ahead_) return std::nullopt;
+  const std::optional<unsigned char> k = decoder_.next_key(0);
+  if (k && decoder_.last_key_pasted()) {
+    pasted_ahead_ = k;
+    return std::nullopt;
+  }
+  return k;
+}
+
+unsigned char ConsoleKeys::key() {
+  if (pasted_ahead_) {
+    const unsigned char k = *pasted_ahead_;
+    pasted_ahead_.reset();
+    return k;
+  }
+  // Waiting for ever always yields a key (Ctrl-Z at the end of input).
+  return decoder_.next_key(-1).value_or(key::kCtrlZ);
+}
+
+std::optional<unsigned char> ConsoleKeys::pause_key() {
+  if (pasted_ahead_) return std::nullopt;
+  const unsigned char k = decoder_.next_key(-1).value_or(key::kCtrlZ);
+  if (!decoder_.last_key_pasted()) return k;
+  pasted_ahead_ = k;
+  return std::nullopt;
+}
+
 }  // namespace simeq

@@ -73,4 +73,25 @@ class KeyDecoder {
   bool last_pasted_ = false;
 };
 
+// The keys of a console in terminal mode, as its three reads hand them out:
+// the key checks never take a pasted key, so one that a check decodes is
+// kept for the next waiting read.
+class ConsoleKeys {
+ public:
+  explicit ConsoleKeys(ByteSource& bytes, int escape_wait_ms = kEscapeWaitMs)
+      : decoder_(bytes, escape_wait_ms) {}
+
+  // For read_key_now: a typed key already there, never waiting for one.
+  std::optional<unsigned char> key_now();
+  // For read_key: the kept pasted key, else the next key, waiting for ever.
+  unsigned char key();
+  // For read_pause_key: the next typed key, waiting for ever; none when a
+  // paste comes, whose first key is kept.
+  std::optional<unsigned char> pause_key();
+
+ private:
+  KeyDecoder decoder_;
+  std::optional<unsigned char> pasted_ahead_;
+};
+
 }  // namespace simeq

@@ -64,7 +64,7 @@ int WebByteSource::next_byte(int wait_ms) {
   return take_from_page() ? buf_[pos_++] : kNoByte;
 }
 
-WebConsole::WebConsole() : bytes_(*this), decoder_(bytes_) {
+WebConsole::WebConsole() : bytes_(*this), keys_(bytes_) {
   write_text(kPasteOn);
 }
 
@@ -96,33 +96,17 @@ void WebConsole::flush() {
 }
 
 std::optional<unsigned char> WebConsole::read_key_now() {
-  if (pasted_ahead_) return std::nullopt;
-  const std::optional<unsigned char> k = decoder_.next_key(0);
-  if (k && decoder_.last_key_pasted()) {
-    pasted_ahead_ = k;
-    return std::nullopt;
-  }
-  return k;
+  return keys_.key_now();
 }
 
 unsigned char WebConsole::read_key() {
   flush();
-  if (pasted_ahead_) {
-    const unsigned char k = *pasted_ahead_;
-    pasted_ahead_.reset();
-    return k;
-  }
-  // The page's input never ends: waiting for ever always gives a key.
-  return decoder_.next_key(-1).value_or(key::kCtrlZ);
+  return keys_.key();
 }
 
 std::optional<unsigned char> WebConsole::read_pause_key() {
   flush();
-  if (pasted_ahead_) return std::nullopt;
-  const unsigned char k = decoder_.next_key(-1).value_or(key::kCtrlZ);
-  if (!decoder_.last_key_pasted()) return k;
-  pasted_ahead_ = k;
-  return std::nullopt;
+  return keys_.pause_key();
 }
 
 void WebConsole::show_typed(unsigned char c) {

@@ -79,11 +79,9 @@ class WebConsole final : public Console {
 
  private:
   WebByteSource bytes_;
-  KeyDecoder decoder_;
+  ConsoleKeys keys_;
   std::array<unsigned char, 8192> out_{};
   std::size_t out_len_ = 0;
-  // A pasted key decoded by read_key_now or read_pause_key, kept for read_key.
-  std::optional<unsigned char> pasted_ahead_;
 };
 
 }  // namespace simeq
