@@ -96,19 +96,5 @@ TEST(PollConsoleAbortTest, KeyHeldBackUntilOutputIsNotSeenEarlier) {
   EXPECT_THROW(poll_console_abort(con), FaultRaised);
 }
 
-TEST(RunFaultTest, TextsByNumber) {
-  EXPECT_EQ(fault_text(RunFault::IntegerOutOfRange), "INTEGER OUT OF RANGE");
-  EXPECT_EQ(fault_text(RunFault::Overflow), "NUMBER TOO LARGE (OVERFLOW)");
-  EXPECT_EQ(fault_text(RunFault::FileAlreadyOpen), "FILE ALREADY OPEN");
-  EXPECT_EQ(fault_text(RunFault::FileNotOpen), "FILE NOT OPEN");
-  EXPECT_EQ(fault_text(RunFault::LineTooLong), "LINE LENGTH > 131");
-  EXPECT_EQ(fault_text(RunFault::ConsoleAbort), "CONSOLE ABORT");
-  EXPECT_EQ(fault_text(RunFault::BackspaceNotImplemented), "BACKSPACE NOT IMPLEMENTED");
-  for (int n = 1; n <= 27; ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_FALSE(fault_text(static_cast<RunFault>(n)).empty());
-  }
-}
-
 }  // namespace
 }  // namespace simeq

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "runtime/debug_option.h"
 #include "testing/memory_console.h"
 
@@ -38,6 +41,22 @@ TEST(FaultReportTest, ReportsFaultLineAndUnit) {
       {__LINE__, RunFault::IllegalCharacter, std::nullopt, false, 0,
        "\r\n\r\nRuntime error: ILLEGAL CHARACTER\r\n\r\n"
        "Pgm was executing line ???? in routine MAIN  \r\n\r\n"},
+      // The texts of our own and those a typed line can raise.
+      {__LINE__, RunFault::IntegerOutOfRange, 6, false, 0,
+       "\r\n\r\nRuntime error: INTEGER OUT OF RANGE\r\n\r\n"
+       "Pgm was executing line 0006 in routine MAIN  \r\n\r\n"},
+      {__LINE__, RunFault::LineTooLong, 8, false, 0,
+       "\r\n\r\nRuntime error: LINE LENGTH > 131\r\n\r\n"
+       "Pgm was executing line 0008 in routine MAIN  \r\n\r\n"},
+      {__LINE__, RunFault::FileAlreadyOpen, 1, false, 0,
+       "\r\n\r\nRuntime error: FILE ALREADY OPEN\r\n\r\n"
+       "Pgm was executing line 0001 in routine MAIN  \r\n\r\n"},
+      {__LINE__, RunFault::FileNotOpen, 1, false, 0,
+       "\r\n\r\nRuntime error: FILE NOT OPEN\r\n\r\n"
+       "Pgm was executing line 0001 in routine MAIN  \r\n\r\n"},
+      {__LINE__, RunFault::BackspaceNotImplemented, 1, false, 0,
+       "\r\n\r\nRuntime error: BACKSPACE NOT IMPLEMENTED\r\n\r\n"
+       "Pgm was executing line 0001 in routine MAIN  \r\n\r\n"},
   };
   for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.line);
@@ -50,6 +69,24 @@ TEST(FaultReportTest, ReportsFaultLineAndUnit) {
     const int status = run_program(ctx, [&](RunContext&) { raise_fault(c.fault); });
     EXPECT_EQ(status, 255);
     EXPECT_EQ(con.output(), c.expected);
+  }
+}
+
+// Every fault number names a text of its own in its report.
+TEST(FaultReportTest, EveryFaultNamesItsText) {
+  std::set<std::string> texts;
+  for (int n = 1; n <= 27; ++n) {
+    SCOPED_TRACE(n);
+    MemoryConsole con;
+    RunContext ctx(con);
+    enter_unit(ctx, "MAIN");
+    run_program(ctx, [&](RunContext&) { raise_fault(static_cast<RunFault>(n)); });
+    const std::string& out = con.output();
+    const std::string head = "\r\n\r\nRuntime error: ";
+    ASSERT_EQ(out.substr(0, head.size()), head);
+    const std::string text = out.substr(head.size(), out.find('\r', head.size()) - head.size());
+    EXPECT_FALSE(text.empty());
+    EXPECT_TRUE(texts.insert(text).second) << text << " names two faults";
   }
 }
 
