@@ -120,14 +120,19 @@ void walk_column_run(Console& con, const IoGroup& g, const ColumnRun& run, Visit
   poll_console_abort(con);
   // The first entry resolves its element in full, so a bad I faults there.
   Decimal* element = &t.array.element(to_index(*t.row), static_cast<std::uint16_t>(j));
+  // Held apart, as the entries stored to could otherwise be taken to change them.
+  const ValueKind kind = run.item->kind;
+  const std::uint32_t last = run.last;
+  const std::uint32_t columns = t.array.columns;
+  const std::size_t rows = t.array.rows;
   for (;;) {
-    visitor.value(*element, run.item->kind);
+    visitor.value(*element, kind);
     poll_console_abort(con);
-    if (j == run.last) break;
+    if (j == last) break;
     ++j;
     poll_console_abort(con);
-    if (j > t.array.columns) raise_fault(RunFault::ConvertFloatToInteger);
-    element += t.array.rows;
+    if (j > columns) raise_fault(RunFault::ConvertFloatToInteger);
+    element += rows;
   }
   ++j;
 }
