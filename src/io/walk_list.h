@@ -3,6 +3,9 @@
 // and value(Decimal&, ValueKind).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "decimal/decimal.h"
 #include "io/io_list.h"
 #include "runtime/console.h"
@@ -16,10 +19,10 @@ namespace walk_detail {
 template <class Visitor>
 void walk_items(Console& con, IoList items, Visitor& visitor);
 
+// The walk of a group as its definition reads, one entry and one step of the
+// control at a time.
 template <class Visitor>
-void walk_group(Console& con, const IoGroup& g, Visitor& visitor) {
-  if (g.control == nullptr || g.start == nullptr || g.limit == nullptr || g.step == nullptr)
-    raise_fault(RunFault::BadIoList);
+void walk_group_plain(Console& con, const IoGroup& g, Visitor& visitor) {
   constexpr Decimal kOne = Decimal::from_int(1);
   // A group of one value, as a row is, has its entry walked here, with the
   // same check before it.
@@ -41,6 +44,108 @@ void walk_group(Console& con, const IoGroup& g, Visitor& visitor) {
     const bool upward = !g.step->negative();
     const int order = compare(next, *g.limit);
     if (upward ? order > 0 : order < 0) return;
+  }
+}
+
+// The column run a row is read or written as, (A(I,J), J=S,L) with a step of
+// one: when nothing the walk touches can change I, L, the step or J but the
+// walk itself, the whole numbers S, S+1, ... are walked as integers and J is
+// given as a Decimal only where it can be seen: once the group ends, or when
+// a fault or an abort leaves it mid-way. Every other group returns false and
+// takes the plain walk.
+class ColumnRun {
+ public:
+  // The run `g` is, or false when it is none.
+  static bool of(const IoGroup& g, ColumnRun& run) {
+    if (g.items.size() != 1) return false;
+    const IoItem& item = g.items.front();
+    const Target& t = item.target;
+    if (item.type != IoItem::Type::Value || t.variable != nullptr || t.column != g.control ||
+        t.row == g.control || *g.step != Decimal::from_int(1))
+      return false;
+    const Decimal* const begin = t.array.data;
+    const Decimal* const end = begin + static_cast<std::size_t>(t.array.rows) * t.array.columns;
+    const auto inside = [&](const Decimal* p) { return p >= begin && p < end; };
+    if (inside(g.control) || inside(t.row) || inside(g.limit) || inside(g.step) ||
+        g.limit == g.control || g.step == g.control)
+      return false;
+    // S itself must be a whole number a subscript can hold, so that adding
+    // one is exact and to_index gives it back unchanged.
+    const Decimal& s = *g.start;
+    if (s.negative() || s.exponent() <= Decimal::kExponentBias ||
+        compare(s, Decimal::from_int(65536)) >= 0 || to_integer(s) != s)
+      return false;
+    run.first = to_index(s);
+    // The last J the entry is taken for: the group runs at least once, and
+    // past the last column the entry itself faults, so L counts only that far.
+    const std::uint32_t past_array = std::uint32_t{t.array.columns} + 1;
+    if (compare(*g.limit, s) < 0)
+      run.last = run.first;
+    else if (compare(*g.limit, Decimal::from_int(static_cast<std::int32_t>(past_array))) >= 0)
+      run.last = past_array;
+    else
+      run.last = to_index(*g.limit);
+    run.item = &item;
+    return true;
+  }
+
+  const IoItem* item = nullptr;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+};
+
+// J as the plain walk leaves it: at the entry in hand while the run is cut
+// short, one past the last entry once it is done.
+class ControlAt {
+ public:
+  ControlAt(Decimal& control, std::uint32_t j) : control_(control), j_(j) {}
+  ControlAt(const ControlAt&) = delete;
+  ControlAt& operator=(const ControlAt&) = delete;
+  ~ControlAt() { control_ = Decimal::from_int(static_cast<std::int32_t>(j_)); }
+  std::uint32_t& j() { return j_; }
+
+ private:
+  Decimal& control_;
+  std::uint32_t j_;
+};
+
+// The run walked as walk_group_plain walks it, with the same abort checks
+// before and after every entry and the same fault at the same entry.
+template <class Visitor>
+void walk_column_run(Console& con, const IoGroup& g, const ColumnRun& run, Visitor& visitor) {
+  const Target& t = run.item->target;
+  ControlAt control(*g.control, run.first);
+  std::uint32_t& j = control.j();
+  *g.control = *g.start;
+  poll_console_abort(con);
+  // The first entry resolves its element in full, so a bad I faults there.
+  Decimal* element = &t.array.element(to_index(*t.row), static_cast<std::uint16_t>(j));
+  // Held apart, as the entries stored to could otherwise be taken to change them.
+  const ValueKind kind = run.item->kind;
+  const std::uint32_t last = run.last;
+  const std::uint32_t columns = t.array.columns;
+  const std::size_t rows = t.array.rows;
+  for (;;) {
+    visitor.value(*element, kind);
+    poll_console_abort(con);
+    if (j == last) break;
+    ++j;
+    poll_console_abort(con);
+    if (j > columns) raise_fault(RunFault::ConvertFloatToInteger);
+    element += rows;
+  }
+  ++j;
+}
+
+template <class Visitor>
+void walk_group(Console& con, const IoGroup& g, Visitor& visitor) {
+  if (g.control == nullptr || g.start == nullptr || g.limit == nullptr || g.step == nullptr)
+    raise_fault(RunFault::BadIoList);
+  ColumnRun run;
+  if (ColumnRun::of(g, run)) {
+    walk_column_run(con, g, run, visitor);
+  } else {
+    walk_group_plain(con, g, visitor);
   }
 }
 
