@@ -3,7 +3,7 @@
 output on /dev/null, the programs in turn, many rounds; medians and ratios to
 the first program.
 
-    taskset -c 7 bench/startup_cost.py /bin/true build/release/simeq /work/base/build/release/simeq
+    taskset -c 7 bench/startup_cost.py /bin/true build/release/simeq OTHER_BUILD/simeq
 """
 import argparse
 import os
