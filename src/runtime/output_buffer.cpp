@@ -21,9 +21,9 @@ void write_all_or_exit(int fd, std::string_view text) {
 
 void OutputBuffer::put(std::string_view text) {
   while (!text.empty()) {
-    if (len_ == buf_.size()) flush();
-    const std::size_t n = std::min(text.size(), buf_.size() - len_);
-    std::memcpy(buf_.data() + len_, text.data(), n);
+    if (len_ == kSize) flush();
+    const std::size_t n = std::min(text.size(), kSize - len_);
+    std::memcpy(buf_.get() + len_, text.data(), n);
     len_ += n;
     text.remove_prefix(n);
   }
@@ -34,7 +34,7 @@ void OutputBuffer::flush() {
   if (before_write_) before_write_();
   const std::size_t n = len_;
   len_ = 0;
-  if (const int err = write_all(fd_, buf_.data(), n)) {
+  if (const int err = write_all(fd_, buf_.get(), n)) {
     if (before_exit_) before_exit_();
     exit_unwritable(err);
   }

@@ -4,9 +4,9 @@
 // written at all.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -14,18 +14,26 @@ namespace simeq {
 
 class OutputBuffer {
  public:
+  // Large, because a piped run's screen is megabytes and every write costs a
+  // call into the system; the space is taken from the heap and touched only
+  // as it fills, so a short run pays for little of it.
+  static constexpr std::size_t kSize = std::size_t{1} << 18;
+
   // `before_exit` runs before the run ends on unwritable output: _Exit skips
   // every destructor, so whatever must be undone (a terminal's settings) is
   // undone there. `before_write` runs before every write, also when the
   // buffer is full.
   explicit OutputBuffer(int fd, std::function<void()> before_exit = {},
                         std::function<void()> before_write = {})
-      : fd_(fd), before_exit_(std::move(before_exit)), before_write_(std::move(before_write)) {}
+      : fd_(fd),
+        before_exit_(std::move(before_exit)),
+        before_write_(std::move(before_write)),
+        buf_(new unsigned char[kSize]) {}
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
 
   void put(unsigned char c) {
-    if (len_ == buf_.size()) flush();
+    if (len_ == kSize) flush();
     buf_[len_++] = c;
   }
   void put(std::string_view text);
@@ -36,7 +44,7 @@ class OutputBuffer {
   int fd_;
   std::function<void()> before_exit_;
   std::function<void()> before_write_;
-  std::array<unsigned char, 8192> buf_{};
+  std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;
 };
 

@@ -38,7 +38,8 @@ TEST(OutputBufferTest, BytesAndTextsGoOutInOrderWhenFlushed) {
     out.put('<');
     expected += '<';
     // Texts that straddle the end of the buffer, and one longer than it.
-    for (std::size_t size : {100u, 8000u, 300u, 20000u, 5u}) {
+    for (std::size_t size : {std::size_t{100}, OutputBuffer::kSize - 200, std::size_t{300},
+                             2 * OutputBuffer::kSize + 7, std::size_t{5}}) {
       std::string text(size, '\0');
       for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('a' + (i + size) % 26);
       out.put(text);
@@ -48,7 +49,8 @@ TEST(OutputBufferTest, BytesAndTextsGoOutInOrderWhenFlushed) {
     }
     out.put(std::string_view("\0\xff\n", 3));
     expected += std::string("\0\xff\n", 3);
-    EXPECT_EQ(contents(fd).size() % 8192, 0u) << "only whole buffers before the flush";
+    EXPECT_EQ(contents(fd).size() % OutputBuffer::kSize, 0u)
+        << "only whole buffers before the flush";
     out.flush();
     EXPECT_EQ(contents(fd), expected);
     out.flush();

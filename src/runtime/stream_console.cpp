@@ -18,7 +18,7 @@ int StreamConsole::next_byte() {
     // Only a read that may block needs the screen up to date; flushing per
     // key would cost one write per typed byte.
     flush();
-    const long n = read_some(in_fd_, in_buf_.data(), in_buf_.size());
+    const long n = read_some(in_fd_, in_buf_.get(), kInputSize);
     if (n <= 0) {
       at_end_ = true;
       return -1;
@@ -56,9 +56,9 @@ unsigned char StreamConsole::read_key() {
 // As read_key would give them one by one: a plain byte is no line end, so
 // it completes no CR LF pair and marks the line as begun.
 std::size_t StreamConsole::read_plain_keys(char* keys, std::size_t room) {
-  const std::size_t n = plain_run(in_buf_.data() + in_pos_, std::min(room, in_len_ - in_pos_));
+  const std::size_t n = plain_run(in_buf_.get() + in_pos_, std::min(room, in_len_ - in_pos_));
   if (n > 0) {
-    std::memcpy(keys, in_buf_.data() + in_pos_, n);
+    std::memcpy(keys, in_buf_.get() + in_pos_, n);
     in_pos_ += n;
     skip_lf_ = false;
     line_has_bytes_ = true;

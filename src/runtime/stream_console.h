@@ -4,8 +4,8 @@
 // descriptor unchanged, buffered.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <memory>
 
 #include "runtime/console.h"
 #include "runtime/output_buffer.h"
@@ -32,7 +32,9 @@ class StreamConsole : public Console {
   int next_byte();
 
   int in_fd_;
-  std::array<unsigned char, 4096> in_buf_{};
+  // A read takes as much as a pipe holds; the space is not filled before use.
+  static constexpr std::size_t kInputSize = std::size_t{1} << 16;
+  std::unique_ptr<unsigned char[]> in_buf_{new unsigned char[kInputSize]};
   std::size_t in_pos_ = 0;
   std::size_t in_len_ = 0;
   bool at_end_ = false;
