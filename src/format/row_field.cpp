@@ -13,6 +13,8 @@
 #endif
 #if SIMEQ_ROW_SHUFFLE
 #include <tmmintrin.h>
+
+#include "runtime/processor_features.h"
 #endif
 
 namespace simeq {
@@ -64,10 +66,7 @@ RowField::RowField(int w, int d)
 
 #if SIMEQ_ROW_SHUFFLE
 
-const bool RowField::has_shuffle_ = [] {
-  __builtin_cpu_init();  // this may run before the constructor that does it
-  return __builtin_cpu_supports("ssse3") != 0;
-}();
+const bool RowField::has_shuffle_ = [] { return processor_has(X86Feature::Ssse3); }();
 
 std::unique_ptr<RowField> RowField::made_[17][9];
 

@@ -11,6 +11,7 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "runtime/processor_features.h"
 #include "solver/fast_path.h"
 #include "solver/update_kernels.h"
 
@@ -397,13 +398,13 @@ std::span<const VectorKernel> vector_kernels() {
     Found f;
 #if HWY_ARCH_X86 && defined(__GNUC__)
 #if HWY_TARGETS & HWY_AVX3
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
+    if (processor_has(X86Feature::Avx512F) && processor_has(X86Feature::Avx512Vl) &&
+        processor_has(X86Feature::Avx512Dq) && processor_has(X86Feature::Avx512Bw))
       f.kernels[f.count++] = VectorKernel{"AVX3", &N_AVX3::UpdateStep};
 #endif
 #if HWY_TARGETS & HWY_AVX2
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-        __builtin_cpu_supports("bmi2"))
+    if (processor_has(X86Feature::Avx2) && processor_has(X86Feature::Fma) &&
+        processor_has(X86Feature::Bmi2))
       f.kernels[f.count++] = VectorKernel{"AVX2", &N_AVX2::UpdateStep};
 #endif
 #endif
