@@ -66,7 +66,7 @@ RowField::RowField(int w, int d)
 
 #if SIMEQ_ROW_SHUFFLE
 
-const bool RowField::has_shuffle_ = [] { return processor_has(X86Feature::Ssse3); }();
+const bool RowField::has_shuffle_ = processor_has(X86Feature::Ssse3);
 
 std::unique_ptr<RowField> RowField::made_[17][9];
 
