@@ -78,6 +78,13 @@ class FormatCursor {
     return step_on();
   }
 
+  // How many more times `d`, just handed out, comes straight back, and the
+  // taking of n of them (n at most that many) at once.
+  std::uint8_t repeats_of(const EditDescriptor& d) const { return last_ == &d ? repeats_left_ : 0; }
+  void take_repeats(std::uint8_t n) {
+    repeats_left_ = static_cast<std::uint8_t>(repeats_left_ - n);
+  }
+
  private:
   struct Group {
     std::size_t start = 0;  // the step after the group's Open

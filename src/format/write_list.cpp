@@ -35,6 +35,33 @@ class FormatWriter final {
       lay_out_other(d, v, kind);
   }
 
+  // The entries first, first + stride, ... of a column run, count of them:
+  // the first as value lays it out, and those after it that the repeats of
+  // a short F still take, all at once. With room in the record for all of
+  // them none can fault, so they are laid out together, as value would lay
+  // them out one by one. Returns how many it took.
+  std::uint32_t values(Decimal* first, std::size_t stride, std::uint32_t count, ValueKind kind) {
+    value(*first, kind);
+    const EditDescriptor* d = shuffled_ != nullptr ? shuffled_ : short_fixed_;
+    if (count == 1 || d == nullptr) return 1;
+    const std::uint32_t repeats = cursor_.repeats_of(*d);
+    const std::uint32_t n = count - 1 < repeats ? count - 1 : repeats;
+    if (n == 0) return 1;
+    char* out = record_.extend(std::size_t{n} * d->width);
+    if (out == nullptr) return 1;  // the record overflows: one by one, to the fault
+    cursor_.take_repeats(static_cast<std::uint8_t>(n));
+    const Decimal* v = first;
+    if (d == shuffled_) {
+      row_field_->lay_out_run(first + stride, stride, n, out);
+    } else {
+      for (std::uint32_t k = 0; k < n; ++k, out += d->width) {
+        DigitString ds(*(v += stride));
+        layout_detail::lay_out_f_short(d->width, d->decimals, ds, out);
+      }
+    }
+    return n + 1;
+  }
+
   // After the last value: the text up to its next field or its end is still
   // written, then the record is ended, empty or not.
   void finish() {
