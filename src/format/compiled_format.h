@@ -86,9 +86,11 @@ class FormatCursor {
   }
 
  private:
+  // Left unset until a group is opened: a statement's cursor is made anew
+  // for every statement, and most texts open no group.
   struct Group {
-    std::size_t start = 0;  // the step after the group's Open
-    std::uint8_t passes_left = 0;
+    std::size_t start;  // the step after the group's Open
+    std::uint8_t passes_left;
   };
 
   const EditDescriptor& step_on();
@@ -100,11 +102,11 @@ class FormatCursor {
   std::uint8_t repeats_left_ = 0;
   EditDescriptor blanks_{EditLetter::X, 1, 0, false};
   // The outermost pair is the bottom entry; it starts at step 0.
-  std::array<Group, kMaxFormatDepth> groups_{};
+  std::array<Group, kMaxFormatDepth> groups_;
   int depth_ = 1;
   // The last group opened directly inside the outermost pair, as it was
   // opened: the text starts over there.
-  Group remembered_{};
+  Group remembered_;
   bool has_remembered_ = false;
 };
 
