@@ -129,8 +129,10 @@ namespace {
 [[gnu::target("ssse3")]] void RowField::lay_out_run(const Decimal* first, std::size_t stride,
                                                     std::size_t count, char* out) const {
   // The same fields as count calls of lay_out, with the loop and the
-  // constants kept in one place.
-  for (std::size_t k = 0; k < count; ++k, first += stride, out += width_) lay_out_one(*first, out);
+  // constants kept in one place. The width is held apart, as the stores
+  // could otherwise be taken to change it.
+  const std::size_t w = width_;
+  for (std::size_t k = 0; k < count; ++k, first += stride, out += w) lay_out_one(*first, out);
 }
 
 #else
