@@ -226,7 +226,7 @@ BENCHMARK(BM_WriteListRowE14_6_Text);
 
 // WRITE (A(I,J), J=1,NM) under (' ',7F13.7) for one row of a 50 x 51
 // matrix, as the program writes its rows: a column run, to the console of a
-// piped run. NM is the argument: 7 is one record, 51 eight records, 671
+// piped run. NM is the argument: 7 is one record, 51 eight records, 687
 // bytes with their line ends.
 void BM_WriteListMatrixRow(benchmark::State& state) {
   constexpr std::uint16_t kRows = 50;
