@@ -1,9 +1,10 @@
 // Speed of laying out values under F13.7 and E14.6, beside the C library's
 // snprintf("%13.7f") on the same values as doubles. Two ways in: the field
 // layout alone (values into a record), and whole write_list statements on a
-// row of seven values through a console that discards what it is sent, with
-// the format read when the program is built (as the solver's are) and read
-// afresh for each statement (_Text).
+// row of seven values to the console of a piped run writing to /dev/null,
+// with the format read when the program is built (as the solver's are) and
+// read afresh for each statement (_Text). BM_WriteListMatrixRow writes a row
+// as the program does, as a column run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,11 +54,11 @@ double to_double(const simeq::Decimal& d) {
   return d.negative() ? -x : x;
 }
 
+// A console whose keys can wait, as a terminal's can: the key check between
+// list entries asks it for one. It discards what it is sent.
 class NullConsole final : public simeq::Console {
  public:
-  // A console whose keys can wait, as a terminal's can, has the key check
-  // between list entries ask it for one; a pipe's is never asked.
-  explicit NullConsole(bool keys_can_wait = true) : Console(keys_can_wait) {}
+  NullConsole() : Console(true) {}
   void write_byte(unsigned char c) override { benchmark::DoNotOptimize(c); }
   // A device with a buffer takes a record in one copy, as the real consoles do.
   void write_text(std::string_view text) override { benchmark::DoNotOptimize(text.data()); }
@@ -126,10 +127,29 @@ void BM_SnprintfF13_7(benchmark::State& state) {
 }
 BENCHMARK(BM_SnprintfF13_7);
 
+// The console of a piped run, writing to /dev/null: what reaches the
+// descriptor goes through the output buffer as it does in a real run.
+class DevNull {
+ public:
+  DevNull() : fd_(::open("/dev/null", O_WRONLY)), con_(0, fd_) {}
+  ~DevNull() {
+    con_.flush();
+    ::close(fd_);
+  }
+  simeq::Console& console() { return con_; }
+
+ private:
+  int fd_;
+  simeq::StreamConsole con_;
+};
+
+// A row of seven values named one by one, to the console of a piped run,
+// or to one whose keys are asked for at every check between the entries.
 template <class Format>
-void write_rows(benchmark::State& state, Format format, bool keys_can_wait = true) {
-  NullConsole con(keys_can_wait);
-  simeq::RunContext ctx(con);
+void write_rows(benchmark::State& state, Format format, bool keys_asked = false) {
+  DevNull out;
+  NullConsole asked;
+  simeq::RunContext ctx(keys_asked ? static_cast<simeq::Console&>(asked) : out.console());
   std::array<simeq::Decimal, kRow> values{};
   std::array<simeq::IoItem, kRow> row{};
   for (std::size_t k = 0; k < kRow; ++k) {
@@ -148,11 +168,11 @@ void BM_WriteListRowF13_7(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteListRowF13_7);
 
-// As a piped run writes it: no key is asked for between the entries.
-void BM_WriteListRowF13_7_Piped(benchmark::State& state) {
-  write_rows(state, simeq::CompiledFormat(kRowF13_7), false);
+// As a terminal writes it: a key is asked for at every check.
+void BM_WriteListRowF13_7_KeysAsked(benchmark::State& state) {
+  write_rows(state, simeq::CompiledFormat(kRowF13_7), true);
 }
-BENCHMARK(BM_WriteListRowF13_7_Piped);
+BENCHMARK(BM_WriteListRowF13_7_KeysAsked);
 
 void BM_WriteListRowF13_7_Text(benchmark::State& state) {
   write_rows(state, std::string_view("(' ',7F13.7)"));
@@ -178,8 +198,8 @@ void BM_WriteListRowF13_7_Varied(benchmark::State& state) {
     for (std::size_t k = 0; k < kRow; ++k) v[kCount + k] = v[k];
     return v;
   }();
-  NullConsole con;
-  simeq::RunContext ctx(con);
+  DevNull out;
+  simeq::RunContext ctx(out.console());
   std::array<simeq::Decimal, kRow> values{};
   std::array<simeq::IoItem, kRow> row{};
   for (std::size_t k = 0; k < kRow; ++k)
@@ -204,34 +224,21 @@ void BM_WriteListRowE14_6_Text(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteListRowE14_6_Text);
 
-// The console of a piped run, writing to /dev/null: what reaches the
-// descriptor goes through the output buffer as it does in a real run.
-class DevNull {
- public:
-  DevNull() : fd_(::open("/dev/null", O_WRONLY)), con_(0, fd_) {}
-  ~DevNull() {
-    con_.flush();
-    ::close(fd_);
-  }
-  simeq::Console& console() { return con_; }
-
- private:
-  int fd_;
-  simeq::StreamConsole con_;
-};
-
-// WRITE (A(I,J), J=1,NM) under (' ',7F13.7) for one row of 51 values: eight
-// records, 671 bytes with their line ends.
+// WRITE (A(I,J), J=1,NM) under (' ',7F13.7) for one row of a 50 x 51
+// matrix, as the program writes its rows: a column run, to the console of a
+// piped run. NM is the argument: 7 is one record, 51 eight records, 687
+// bytes with their line ends.
 void BM_WriteListMatrixRow(benchmark::State& state) {
   constexpr std::uint16_t kRows = 50;
   constexpr std::uint16_t kColumns = 51;
+  const auto columns = static_cast<std::int32_t>(state.range(0));
   DevNull out;
   simeq::RunContext ctx(out.console());
   std::array<simeq::Decimal, kRows * kColumns> cells{};
   for (std::size_t k = 0; k < cells.size(); ++k) cells[k] = kDecimals[k % kValues];
   const simeq::ArrayView a{cells.data(), kRows, kColumns};
   const simeq::Decimal one = simeq::Decimal::from_int(1);
-  const simeq::Decimal limit = simeq::Decimal::from_int(kColumns);
+  const simeq::Decimal limit = simeq::Decimal::from_int(columns);
   simeq::Decimal i = one;
   simeq::Decimal j{};
   const std::array element{
@@ -240,10 +247,12 @@ void BM_WriteListMatrixRow(benchmark::State& state) {
       simeq::IoItem::make_group(simeq::IoGroup{&j, &one, &limit, &one, element});
   for (auto _ : state) simeq::write_list(ctx, 1, kRowF13_7, std::span(&group, 1));
   state.counters["per_value"] = benchmark::Counter(
-      kColumns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (7 * 94 + 29));
+      columns, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const std::int64_t records = (columns + 6) / 7;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          (13 * columns + 3 * records));
 }
-BENCHMARK(BM_WriteListMatrixRow);
+BENCHMARK(BM_WriteListMatrixRow)->Arg(7)->Arg(51);
 
 // One full record of the row format sent to the piped console byte by byte,
 // as console_put sends it, and in one write_text: the cost of the way out

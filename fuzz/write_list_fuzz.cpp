@@ -2,7 +2,11 @@
 // eight values (valid Decimal parts taken from the input) go through
 // write_list, which must either finish or raise a fault, never read outside
 // the text or loop for ever. Each value is also laid out under every short F
-// field by the row shuffle and by lay_out_field, which must agree.
+// field by the row shuffle and by lay_out_field, which must agree, and the
+// values are written once more as a column run, (A(1,J), J=1,N), to a
+// console whose keys are asked for between the entries and to one of a pipe,
+// whose run goes to the writer a stretch at a time: the two must leave the
+// same output, the same fault and the same J.
 //
 // Input: byte 0 the number of values (mod 9), byte 1 their kinds (one bit
 // each, 1 = INTEGER), byte 2 their signs, five bytes per value (exponent
@@ -10,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "decimal/decimal.h"
@@ -43,6 +48,44 @@ class CountingConsole final : public simeq::Console {
  private:
   std::size_t written_ = 0;
 };
+
+// Keeps what it is sent, to the same limit.
+class KeepingConsole final : public simeq::Console {
+ public:
+  explicit KeepingConsole(bool keys_can_wait) : Console(keys_can_wait) {}
+  void write_byte(unsigned char c) override {
+    if (output.size() >= kMaxOutput) simeq::raise_fault(simeq::RunFault::DiskFull);
+    output.push_back(static_cast<char>(c));
+  }
+  std::optional<unsigned char> read_key_now() override { return std::nullopt; }
+  unsigned char read_key() override { return simeq::key::kCtrlZ; }
+
+  std::string output;
+};
+
+struct RunOutcome {
+  std::optional<simeq::RunFault> fault;
+  simeq::Decimal j;
+};
+
+RunOutcome write_column_run(simeq::Console& con, std::string_view format, simeq::Decimal* row,
+                            std::size_t count) {
+  const simeq::ArrayView a{row, 1, static_cast<std::uint16_t>(count)};
+  const simeq::Decimal one = simeq::Decimal::from_int(1);
+  const simeq::Decimal limit = simeq::Decimal::from_int(static_cast<std::int32_t>(count));
+  RunOutcome out;
+  const simeq::IoItem element[] = {
+      simeq::IoItem::make_value(simeq::Target::element(a, one, out.j), simeq::ValueKind::Real)};
+  const simeq::IoItem group =
+      simeq::IoItem::make_group(simeq::IoGroup{&out.j, &one, &limit, &one, element});
+  simeq::RunContext ctx(con);
+  try {
+    simeq::write_list(ctx, 1, format, simeq::IoList(&group, 1));
+  } catch (const simeq::FaultRaised& f) {
+    out.fault = f.fault;
+  }
+  return out;
+}
 
 // A bound on the steps of one pass over the text: its length times the four
 // largest numbers in it (three levels of groups and a repeat count inside
@@ -134,6 +177,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default:
         __builtin_trap();  // no other fault belongs to an output statement here
     }
+  }
+
+  if (count > 0) {
+    KeepingConsole asked(true);
+    KeepingConsole piped(false);
+    const RunOutcome one_by_one = write_column_run(asked, format, values, count);
+    const RunOutcome stretches = write_column_run(piped, format, values, count);
+    if (asked.output != piped.output || one_by_one.fault != stretches.fault ||
+        one_by_one.j != stretches.j)
+      __builtin_trap();
   }
   return 0;
 }

@@ -78,10 +78,19 @@ class FormatCursor {
     return step_on();
   }
 
+  // How many more times `d`, just handed out, comes straight back, and the
+  // taking of n of them (n at most that many) at once.
+  std::uint8_t repeats_of(const EditDescriptor& d) const { return last_ == &d ? repeats_left_ : 0; }
+  void take_repeats(std::uint8_t n) {
+    repeats_left_ = static_cast<std::uint8_t>(repeats_left_ - n);
+  }
+
  private:
+  // Left unset until a group is opened: a statement's cursor is made anew
+  // for every statement, and most texts open no group.
   struct Group {
-    std::size_t start = 0;  // the step after the group's Open
-    std::uint8_t passes_left = 0;
+    std::size_t start;  // the step after the group's Open
+    std::uint8_t passes_left;
   };
 
   const EditDescriptor& step_on();
@@ -93,11 +102,11 @@ class FormatCursor {
   std::uint8_t repeats_left_ = 0;
   EditDescriptor blanks_{EditLetter::X, 1, 0, false};
   // The outermost pair is the bottom entry; it starts at step 0.
-  std::array<Group, kMaxFormatDepth> groups_{};
+  std::array<Group, kMaxFormatDepth> groups_;
   int depth_ = 1;
   // The last group opened directly inside the outermost pair, as it was
   // opened: the text starts over there.
-  Group remembered_{};
+  Group remembered_;
   bool has_remembered_ = false;
 };
 

@@ -201,5 +201,41 @@ TEST(FieldLayoutSweep, RowFieldShuffleAtEveryShortWidth) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// A run of row fields laid out by one call, values taken a stride apart as a
+// column run takes them, against the same fields laid out one by one.
+TEST(FieldLayoutSweep, RowFieldRunIsItsFieldsOneByOne) {
+  if (RowField::for_field(field(EditLetter::F, 13, 7)) == nullptr)
+    GTEST_SKIP() << "no byte shuffle on this processor";
+  std::vector<Decimal> some{Decimal{}};
+  for (std::uint32_t m : mantissas())
+    for (int e = Decimal::kExponentBias - 12; e <= Decimal::kExponentBias + 20; e += 3)
+      for (bool negative : {false, true})
+        some.push_back(Decimal::from_parts(negative, m, static_cast<std::uint8_t>(e)));
+  constexpr std::size_t kStride = 3;
+  constexpr std::size_t kCount = 15;  // 15 of F16.8 fill a record but for its first column
+  int mismatches = 0;
+  for (int w = 1; w <= 16; ++w) {
+    for (int d = 0; d <= 8; ++d) {
+      const EditDescriptor f = field(EditLetter::F, w, d);
+      const RowField& row = *RowField::for_field(f);
+      for (std::size_t at = 0; at + kStride * kCount <= some.size(); at += 7) {
+        OutputRecord got;
+        got.put_char('x');
+        row.lay_out_run(&some[at], kStride, kCount, got.extend(kCount * f.width));
+        got.put_char('y');
+        OutputRecord want;
+        want.put_char('x');
+        for (std::size_t k = 0; k < kCount; ++k)
+          row.lay_out(some[at + k * kStride], want.extend(f.width));
+        want.put_char('y');
+        if (got.text() != want.text() && ++mismatches <= 10)
+          ADD_FAILURE() << "F" << w << '.' << d << " from value " << at << ": got \"" << got.text()
+                        << "\", want \"" << want.text() << '"';
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
 }  // namespace
 }  // namespace simeq

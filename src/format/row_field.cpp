@@ -101,7 +101,9 @@ namespace {
 
 }  // namespace
 
-[[gnu::target("ssse3")]] void RowField::lay_out(const Decimal& value, char* out) const {
+// One field at `out`, as lay_out describes it.
+[[gnu::target("ssse3"), gnu::always_inline]] inline void RowField::lay_out_one(const Decimal& value,
+                                                                               char* out) const {
   // Rounded as DigitString::round rounds, by the tables. Zero (byte 0) gets
   // nothing added, and its shape shows no digit.
   const std::size_t byte = value.exponent();
@@ -119,6 +121,19 @@ namespace {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(from, control));
 }
 
+[[gnu::target("ssse3")]] void RowField::lay_out(const Decimal& value, char* out) const {
+  lay_out_one(value, out);
+}
+
+[[gnu::target("ssse3")]] void RowField::lay_out_run(const Decimal* first, std::size_t stride,
+                                                    std::size_t count, char* out) const {
+  // The same fields as count calls of lay_out, with the loop and the
+  // constants kept in one place. The width is held apart, as the stores
+  // could otherwise be taken to change it.
+  const std::size_t w = width_;
+  for (std::size_t k = 0; k < count; ++k, first += stride, out += w) lay_out_one(*first, out);
+}
+
 #else
 
 const bool RowField::has_shuffle_ = false;
@@ -132,6 +147,11 @@ const RowField* RowField::make(const EditDescriptor&) {
 void RowField::lay_out(const Decimal& value, char* out) const {
   DigitString ds(value);
   layout_detail::lay_out_f_short(width_, decimals_, ds, out);
+}
+
+void RowField::lay_out_run(const Decimal* first, std::size_t stride, std::size_t count,
+                           char* out) const {
+  for (std::size_t k = 0; k < count; ++k, first += stride, out += width_) lay_out(*first, out);
 }
 
 #endif

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -38,10 +39,14 @@ class RowField {
   // d as F of w.d, its 16 characters stored at `out` (those past w are
   // spill, as in lay_out_f_short).
   void lay_out(const Decimal& value, char* out) const;
+  // The fields of count values, first, first + stride, ..., one after
+  // another from `out`, as lay_out lays out each.
+  void lay_out_run(const Decimal* first, std::size_t stride, std::size_t count, char* out) const;
 
  private:
   RowField(int w, int d);
   static const RowField* make(const EditDescriptor& d);
+  void lay_out_one(const Decimal& value, char* out) const;
 
   static const bool has_shuffle_;
   // By width and decimals, made as they are first needed.
@@ -57,7 +62,7 @@ class RowField {
   // be one greater after a carry.
   std::array<std::uint32_t, 256> half_unit_{};
   std::array<std::uint8_t, 257> shape_{};
-  [[maybe_unused]] std::uint8_t width_ = 0;  // for the layout without the shuffle
+  std::uint8_t width_ = 0;
   std::uint8_t decimals_ = 0;
 };
 

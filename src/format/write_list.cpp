@@ -35,6 +35,38 @@ class FormatWriter final {
       lay_out_other(d, v, kind);
   }
 
+  // The entries first, first + stride, ... of a column run, count of them
+  // (at least one): the first as value lays it out, and those after it that
+  // the repeats of its short F still take. With room in the record for all
+  // of them none can fault, so they are laid out together, as value would
+  // lay them out one by one. Returns how many it took.
+  std::uint32_t values(Decimal* first, std::size_t stride, std::uint32_t count, ValueKind kind) {
+    const EditDescriptor& next = cursor_.next_descriptor();
+    const EditDescriptor& d = &next == shuffled_ || &next == short_fixed_ ? next : field_for(next);
+    if (&d != shuffled_ && &d != short_fixed_) {
+      lay_out_any(d, *first, kind);
+      return 1;
+    }
+    const std::uint32_t repeats = cursor_.repeats_of(d);
+    const std::uint32_t n = count - 1 < repeats ? count : repeats + 1;
+    char* out = record_.extend(std::size_t{n} * d.width);
+    if (out == nullptr) [[unlikely]] {
+      // The record overflows: one by one, to the fault.
+      lay_out_fixed(d, *first, record_);
+      return 1;
+    }
+    cursor_.take_repeats(static_cast<std::uint8_t>(n - 1));
+    if (&d == shuffled_) {
+      row_field_->lay_out_run(first, stride, n, out);
+    } else {
+      for (std::uint32_t k = 0; k < n; ++k, first += stride, out += d.width) {
+        DigitString ds(*first);
+        layout_detail::lay_out_f_short(d.width, d.decimals, ds, out);
+      }
+    }
+    return n;
+  }
+
   // After the last value: the text up to its next field or its end is still
   // written, then the record is ended, empty or not.
   void finish() {
@@ -61,26 +93,39 @@ class FormatWriter final {
     }
   }
 
-  // Any other field, and the first of a row: the text up to it is placed,
-  // and a short F is remembered for its repeats.
+  // Any other field, and the first of a row.
   void lay_out_other(const EditDescriptor& next, const Decimal& v, ValueKind kind) {
+    lay_out_any(field_for(next), v, kind);
+  }
+
+  // The field for the next value, `next` or the first field after it: the
+  // text up to it is placed, and a short F is remembered for its repeats.
+  const EditDescriptor& field_for(const EditDescriptor& next) {
     const EditDescriptor& d = next.letter == EditLetter::F ? next : work_to_field(next, false);
-    if (is_short_fixed(d)) {
+    // The first field of a row once the text has started over is the one
+    // remembered already.
+    if (&d != shuffled_ && &d != short_fixed_ && is_short_fixed(d)) {
       row_field_ = RowField::for_field(d);
-      if (row_field_ != nullptr) {
+      if (row_field_ != nullptr)
         shuffled_ = &d;
-        lay_out_shuffled(d, v);
-      } else {
+      else
         short_fixed_ = &d;
-        lay_out_short_fixed(d, v);
-      }
+    }
+    field_since_restart_ = true;
+    return d;
+  }
+
+  void lay_out_any(const EditDescriptor& d, const Decimal& v, ValueKind kind) {
+    if (&d == shuffled_) {
+      lay_out_shuffled(d, v);
+    } else if (&d == short_fixed_) {
+      lay_out_short_fixed(d, v);
     } else if (d.letter == EditLetter::F) {
       lay_out_fixed(d, v, record_);
     } else {
       // A, L and K are accepted by the reader, but lay_out_field refuses them.
       lay_out_field(d, v, kind, record_);
     }
-    field_since_restart_ = true;
   }
 
   // Places literals, blanks, Z and record ends, from `first` on, up to the

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/run_fault.h"
@@ -400,6 +401,130 @@ TEST_F(WriteList, RowFieldPastTheLastColumnFaults) {
     second += std::string(7 - digits.size(), ' ') + digits + ".00000000";
   }
   EXPECT_EQ(output(), "  1.\r\n" + second + "\r\n");
+}
+
+// The console of a piped run: no key ever waits, so the entries of a column
+// run may reach the writer together. It keeps what it is sent.
+class PipedConsole final : public Console {
+ public:
+  PipedConsole() : Console(false) {}
+  void write_byte(unsigned char c) override { output.push_back(static_cast<char>(c)); }
+  void write_text(std::string_view text) override { output.append(text); }
+  std::optional<unsigned char> read_key_now() override { return std::nullopt; }
+  unsigned char read_key() override { return key::kCtrlZ; }
+
+  std::string output;
+};
+
+// What WRITE (A(I,J), J=S,L) leaves: the output, the fault and J.
+struct RunOutcome {
+  std::string output;
+  std::optional<RunFault> fault;
+  Decimal j;
+};
+
+struct ColumnRunCase {
+  int line;
+  std::string format;
+  std::uint16_t rows;
+  std::uint16_t columns;
+  int i, start, limit;
+};
+
+RunOutcome write_column_run(Console& con, const ColumnRunCase& c, std::vector<Decimal>& cells) {
+  const ArrayView a{cells.data(), c.rows, c.columns};
+  const Decimal i = Decimal::from_int(c.i);
+  const Decimal start = Decimal::from_int(c.start);
+  const Decimal limit = Decimal::from_int(c.limit);
+  const Decimal one = Decimal::from_int(1);
+  RunOutcome out;
+  const IoItem element[] = {IoItem::make_value(Target::element(a, i, out.j), ValueKind::Real)};
+  const IoItem group = IoItem::make_group(IoGroup{&out.j, &start, &limit, &one, element});
+  RunContext ctx(con);
+  try {
+    write_list(ctx, 1, c.format, std::span(&group, 1));
+  } catch (const FaultRaised& f) {
+    out.fault = f.fault;
+  }
+  return out;
+}
+
+// On a pipe a column run goes to the writer a stretch at a time; it must
+// leave what the entries one by one leave on a console that is asked for
+// keys: the same bytes, the same fault after the same output, the same J.
+TEST(WriteListColumnRun, StretchesOnAPipeWriteAsEntriesOneByOne) {
+  std::vector<ColumnRunCase> cases = {
+      {__LINE__, "(' ',7F13.7)", 50, 51, 3, 1, 51},
+      {__LINE__, "(' ',7F13.7)", 50, 51, 50, 1, 7},
+      {__LINE__, "(' ',7F13.7)", 4, 30, 2, 5, 20},
+      {__LINE__, "(' ',7F13.7)", 4, 30, 1, 9, 9},
+      {__LINE__, "(' ',7F13.7)", 4, 30, 1, 9, 3},  // L below S: once
+      {__LINE__, "(' ',3F13.7,' |')", 4, 30, 4, 1, 30},
+      {__LINE__, "(F5.1)", 2, 10, 1, 1, 10},
+      {__LINE__, "(' ',2(F10.3,E14.6),4F8.2)", 3, 40, 2, 1, 40},
+      {__LINE__, "(' ',7F13.7,Z)", 2, 20, 1, 1, 20},
+      {__LINE__, "(' ',4F6.2/' ',3F16.8)", 2, 40, 2, 3, 40},
+      // Past the last column: the entry after it faults, the record being
+      // built is lost.
+      {__LINE__, "(' ',7F13.7)", 3, 10, 1, 1, 12},
+      {__LINE__, "(' ',7F13.7)", 3, 14, 2, 1, 15},
+      // Records that overflow at a field inside a stretch.
+      {__LINE__, "(' ',20F13.7)", 2, 51, 1, 1, 51},
+      {__LINE__, "(' ',F3.0/' ',15F16.8,F16.8)", 1, 20, 1, 1, 20},
+      {__LINE__, "(' ',15F16.8,F16.8)", 1, 20, 1, 1, 20},
+      {__LINE__, "(' ',248F1.0)", 1, 300, 1, 1, 300},
+      // A text with no field for the values.
+      {__LINE__, "(' ')", 1, 5, 1, 1, 5},
+  };
+  for (int w = 1; w <= 16; ++w)
+    for (int d = 0; d <= 9 && d <= w + 1; d += 3)
+      cases.push_back({__LINE__, "(' ',9F" + std::to_string(w) + "." + std::to_string(d) + ")", 3,
+                       51, 2, 1, 51});
+  std::uint32_t seed = 7;
+  for (const ColumnRunCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.format << " row " << c.i
+                                      << ", J = " << c.start << ", " << c.limit);
+    std::vector<Decimal> cells = row_values(seed++, std::size_t{c.rows} * c.columns);
+    PipedConsole piped;
+    MemoryConsole asked;
+    const RunOutcome fast = write_column_run(piped, c, cells);
+    const RunOutcome plain = write_column_run(asked, c, cells);
+    EXPECT_EQ(piped.output, asked.output());
+    EXPECT_EQ(fast.fault, plain.fault);
+    EXPECT_EQ(fast.j, plain.j);
+  }
+}
+
+// The rows of the program's format, on a pipe, against the fields laid out
+// one by one by the plain layout: every magnitude, zero, both signs and
+// rounding carries, in records of seven.
+TEST(WriteListColumnRun, RowOnAPipeIsTheFieldsOneByOne) {
+  constexpr std::uint16_t kRows = 3;
+  constexpr std::uint16_t kColumns = 51;
+  const EditDescriptor f{EditLetter::F, 13, 7, false};
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::vector<Decimal> cells = row_values(seed, std::size_t{kRows} * kColumns);
+    const int limit = 1 + static_cast<int>(seed % kColumns);
+    PipedConsole con;
+    const RunOutcome got =
+        write_column_run(con, {__LINE__, "(' ',7F13.7)", kRows, kColumns, 2, 1, limit}, cells);
+    ASSERT_EQ(got.fault, std::nullopt);
+    EXPECT_EQ(got.j, Decimal::from_int(limit + 1));
+    std::string want;
+    OutputRecord rec;
+    for (int k = 1; k <= limit; ++k) {
+      if (k % 7 == 1) rec.put_char(' ');
+      test_support::lay_out_field(
+          f, cells[ArrayView::offset(kRows, kColumns, 2, static_cast<std::uint16_t>(k))],
+          ValueKind::Real, rec);
+      if (k % 7 == 0 || k == limit) {
+        want += std::string(rec.text()) + "\r\n";
+        rec = OutputRecord();
+      }
+    }
+    EXPECT_EQ(con.output, want);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 // The walk over an IoList that input and output statements share, with the
 // statement's visitor called directly: `Visitor` has text(std::string_view)
 // and value(Decimal&, ValueKind).
+//
+// A visitor may also have values(Decimal* first, std::size_t stride,
+// std::uint32_t count, ValueKind kind), for a stretch of a column run on a
+// console whose key checks never act: the entries first, first + stride, ...,
+// count of them (at least one). It takes the first as value would and as many
+// of the rest as it likes, but only where none of those can fault, and
+// returns how many it took.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -109,6 +117,12 @@ class ControlAt {
   std::uint32_t j_;
 };
 
+template <class Visitor>
+concept TakesStretch = requires(Visitor& v, Decimal* p, std::size_t stride, std::uint32_t n,
+                                ValueKind kind) {
+  { v.values(p, stride, n, kind) } -> std::same_as<std::uint32_t>;
+};
+
 // The run walked as walk_group_plain walks it, with the same abort checks
 // before and after every entry and the same fault at the same entry.
 template <class Visitor>
@@ -126,7 +140,20 @@ void walk_column_run(Console& con, const IoGroup& g, const ColumnRun& run, Visit
   const std::uint32_t columns = t.array.columns;
   const std::size_t rows = t.array.rows;
   for (;;) {
-    visitor.value(*element, kind);
+    if constexpr (TakesStretch<Visitor>) {
+      if (!con.keys_can_wait()) {
+        // The checks between these entries cannot act: the entries up to the
+        // last that exists go to the visitor together. j <= columns here.
+        const std::uint32_t took =
+            visitor.values(element, rows, (last < columns ? last : columns) - j + 1, kind);
+        j += took - 1;
+        element += (took - 1) * rows;
+      } else {
+        visitor.value(*element, kind);
+      }
+    } else {
+      visitor.value(*element, kind);
+    }
     poll_console_abort(con);
     if (j == last) break;
     ++j;

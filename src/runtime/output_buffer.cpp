@@ -19,7 +19,7 @@ void write_all_or_exit(int fd, std::string_view text) {
   if (const int err = write_all(fd, text.data(), text.size())) exit_unwritable(err);
 }
 
-void OutputBuffer::put(std::string_view text) {
+void OutputBuffer::put_in_parts(std::string_view text) {
   while (!text.empty()) {
     if (len_ == kSize) flush();
     const std::size_t n = std::min(text.size(), kSize - len_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -36,7 +37,16 @@ class OutputBuffer {
     if (len_ == kSize) flush();
     buf_[len_++] = c;
   }
-  void put(std::string_view text);
+  // Inline while the text fits, as a record nearly always does. An empty
+  // text (whose data may be null) is left to the loop, which copies nothing.
+  void put(std::string_view text) {
+    if (!text.empty() && text.size() <= kSize - len_) [[likely]] {
+      std::memcpy(buf_.get() + len_, text.data(), text.size());
+      len_ += text.size();
+    } else {
+      put_in_parts(text);
+    }
+  }
   // Writes out everything collected; ends the run when that cannot be done.
   void flush();
 
@@ -46,6 +56,8 @@ class OutputBuffer {
   std::function<void()> before_write_;
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;
+
+  void put_in_parts(std::string_view text);
 };
 
 // Writes all of `data` to `fd`, waiting while a descriptor left non-blocking
