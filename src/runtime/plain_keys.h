@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace simeq {
 
 constexpr bool is_plain_key(unsigned char b) {
@@ -15,9 +19,21 @@ constexpr bool is_plain_key(unsigned char b) {
 }
 
 // How many of the bytes at p, up to len, are plain before the first that is
-// not: is_plain_key applied byte after byte, eight bytes at a time.
+// not: is_plain_key applied byte after byte, sixteen bytes at a time with
+// SSE2 (a typed row is a hundred of them), then eight.
 inline std::size_t plain_run(const unsigned char* p, std::size_t len) {
   std::size_t k = 0;
+#if defined(__SSE2__)
+  for (; len - k >= 16; k += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    // As signed bytes the plain ones are above 31 and below 127; the high
+    // ones are negative.
+    const __m128i plain =
+        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(31)), _mm_cmplt_epi8(x, _mm_set1_epi8(127)));
+    const auto other = ~static_cast<std::uint32_t>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+    if (other != 0) return k + static_cast<std::size_t>(std::countr_zero(other));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // A byte is plain when, without its high bit, it is at least 32 and below
     // 127, and its high bit is clear. Forcing the high bit keeps each
