@@ -112,7 +112,10 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
   }
   state.value_begun = true;
   if (comma) {
-    state.read += end + 1;
+    // No stop comes before the comma that ends the value, so it is the
+    // window's first: taken from its own mask, where the next value starts
+    // waits for no other mask.
+    state.read += static_cast<std::size_t>(std::countr_zero(w.comma)) + 1;
   } else {
     state.read = InputLine::kPositions;
     state.has_line = false;
