@@ -14,10 +14,11 @@ struct InputLine {
   // The line is full (and fails) when the last position would be typed, so at
   // most kPositions - 1 characters are ever held.
   static constexpr std::size_t kMaxTyped = kPositions - 1;
-  // The positions, then blanks never typed and never given out, up to a
-  // size that is still filled by a few vector stores: the scanner loads
-  // several positions at once where the storage holds them.
-  static constexpr std::size_t kStorage = 256;
+  // The positions, then blanks never typed and never given out: the
+  // scanner loads up to 24 positions at once from any position of the line,
+  // the last included, without asking whether the storage holds them.
+  static constexpr std::size_t kReach = 24;
+  static constexpr std::size_t kStorage = kPositions + kReach;
 
   InputLine() { positions.fill(' '); }
 

@@ -66,12 +66,16 @@ inline std::uint32_t mantissa_of(std::uint64_t bytes, unsigned n) {
 // false with nothing read.
 inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) {
   using namespace short_value_detail;
-  // The window and the digits of a value in it are loaded from at most this
-  // many positions.
-  constexpr std::size_t kReach = 24;
-  if (state.read + kReach > InputLine::kStorage) return false;
+  // The window and the digits of a value in it are loaded from at most
+  // InputLine::kReach positions, which the line holds from any of its own.
+  static_assert(InputLine::kPositions + InputLine::kReach <= InputLine::kStorage);
   const char* const p = state.line.positions.data() + state.read;
   const LineWindow w = line_window(p);
+  // Where the next value starts when a comma ends this one: no stop comes
+  // before that comma, so it is the window's first. Taken from its own mask,
+  // the next value's start waits for no other.
+  const std::size_t behind_comma =
+      state.read + static_cast<std::size_t>(std::countr_zero(w.comma | (1u << 16))) + 1;
   // The positions that stop the value's digits, a minus in front aside, and
   // one past the window. When the first of them is the point, the next one
   // ends the value. All this is done on the masks: the value's end, and so
@@ -112,10 +116,7 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
   }
   state.value_begun = true;
   if (comma) {
-    // No stop comes before the comma that ends the value, so it is the
-    // window's first: taken from its own mask, where the next value starts
-    // waits for no other mask.
-    state.read += static_cast<std::size_t>(std::countr_zero(w.comma)) + 1;
+    state.read = behind_comma;
   } else {
     state.read = InputLine::kPositions;
     state.has_line = false;
