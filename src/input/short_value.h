@@ -69,17 +69,21 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
   // The window and the digits of a value in it are loaded from at most
   // InputLine::kReach positions, which the line holds from any of its own.
   static_assert(InputLine::kPositions + InputLine::kReach <= InputLine::kStorage);
-  const char* const p = state.line.positions.data() + state.read;
+  const std::size_t at = state.read;
+  const char* const p = state.line.positions.data() + at;
   const LineWindow w = line_window(p);
   // Where the next value starts when a comma ends this one: no stop comes
-  // before that comma, so it is the window's first. Taken from its own mask,
-  // the next value's start waits for no other.
-  const std::size_t behind_comma =
-      state.read + static_cast<std::size_t>(std::countr_zero(w.comma | (1u << 16))) + 1;
+  // before that comma, so it is the window's first. Taken from its own mask
+  // and stored at once, the next value's start waits for nothing else; a
+  // value not taken here puts the position back.
+  state.read = at + static_cast<std::uint32_t>(std::countr_zero(w.comma | (1u << 16))) + 1;
+  const auto not_taken = [&state, at] {
+    state.read = at;
+    return false;
+  };
   // The positions that stop the value's digits, a minus in front aside, and
   // one past the window. When the first of them is the point, the next one
-  // ends the value. All this is done on the masks: the value's end, and so
-  // where the next value starts, is a few bit operations behind the load.
+  // ends the value.
   const unsigned minus = p[0] == '-';
   std::uint32_t stops = (w.non_digit & ~minus) | (1u << 16);
   const std::uint32_t point = stops & -stops & w.point;
@@ -88,13 +92,13 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
   const auto end = static_cast<unsigned>(std::countr_zero(ended_by));
   const std::uint32_t before_end = ended_by - 1;
   // Too long, or not one digit.
-  if (end >= 16 || (~w.non_digit & before_end) == 0) return false;
+  if (end >= 16 || (~w.non_digit & before_end) == 0) return not_taken();
   const bool comma = (ended_by & w.comma) != 0;
-  if (!comma && state.read + end != state.line.length) return false;
+  if (!comma && at + end != state.line.length) return not_taken();
 
   const std::uint32_t nonzero = w.nonzero_digit & before_end;
   if (nonzero == 0) {
-    if (kind == ValueKind::Integer && point != 0) return false;
+    if (kind == ValueKind::Integer && point != 0) return not_taken();
     value = Decimal{};
   } else {
     // Where a point is or would be.
@@ -102,7 +106,7 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
     const auto f = static_cast<unsigned>(std::countr_zero(nonzero));
     // The digits before the point, or minus the zeros behind it.
     const int e = static_cast<int>(point_at) - static_cast<int>(f) + (f > point_at ? 1 : 0);
-    if (kind == ValueKind::Integer && (point != 0 || e > kSignificantDigits)) return false;
+    if (kind == ValueKind::Integer && (point != 0 || e > kSignificantDigits)) return not_taken();
     // The digits from the first non-zero one with the point cut out: those
     // ahead of it from one load, those behind it from the next.
     const bool point_inside = f < point_at && point != 0;
@@ -115,9 +119,7 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
                                 static_cast<std::uint8_t>(e + Decimal::kExponentBias));
   }
   state.value_begun = true;
-  if (comma) {
-    state.read = behind_comma;
-  } else {
+  if (!comma) {
     state.read = InputLine::kPositions;
     state.has_line = false;
   }
