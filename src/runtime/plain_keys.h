@@ -26,10 +26,10 @@ inline std::size_t plain_run(const unsigned char* p, std::size_t len) {
 #if defined(__SSE2__)
   for (; len - k >= 16; k += 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    // As signed bytes the plain ones are above 31 and below 127; the high
-    // ones are negative.
-    const __m128i plain =
-        _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(31)), _mm_cmplt_epi8(x, _mm_set1_epi8(127)));
+    // One more than a plain byte is 33 to 127, as a signed byte; one more
+    // than any other is at most 32, or wraps below zero (127 and the high
+    // ones).
+    const __m128i plain = _mm_cmpgt_epi8(_mm_add_epi8(x, _mm_set1_epi8(1)), _mm_set1_epi8(32));
     const auto other = ~static_cast<std::uint32_t>(_mm_movemask_epi8(plain)) & 0xFFFFu;
     if (other != 0) return k + static_cast<std::size_t>(std::countr_zero(other));
   }
