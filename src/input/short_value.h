@@ -60,10 +60,10 @@ inline std::uint32_t mantissa_of(std::uint64_t bytes, unsigned n) {
 
 // The common case, taken from bit masks of the sixteen positions at the
 // current one with no loop: an optional minus, then digits with at most one
-// point among them, ended within those positions by a comma or by the end of
-// what was typed. Stores what scan_number_by_rules would and returns true;
-// for any other value, and for an INTEGER that it would refuse, returns
-// false with nothing read.
+// point among them, ended by a comma within those positions or by the end of
+// what was typed, right behind them at the latest. Stores what scan_number_by_rules would and
+// returns true; for any other value, and for an INTEGER that it would refuse, returns false with
+// nothing read.
 inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) {
   using namespace short_value_detail;
   // The window and the digits of a value in it are loaded from at most
@@ -91,13 +91,15 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
   const std::uint32_t ended_by = stops & -stops;
   const auto end = static_cast<unsigned>(std::countr_zero(ended_by));
   const std::uint32_t before_end = ended_by - 1;
-  // Too long, or not one digit.
-  if (end >= 16 || (~w.non_digit & before_end) == 0) return not_taken();
+  // Ended by a comma in the window, or by the end of what was typed, which
+  // may be right behind the window.
   const bool comma = (ended_by & w.comma) != 0;
   if (!comma && at + end != state.line.length) return not_taken();
 
   const std::uint32_t nonzero = w.nonzero_digit & before_end;
   if (nonzero == 0) {
+    // Not one digit ("-", "." and the like, which the rules read as zero).
+    if ((~w.non_digit & before_end) == 0) return not_taken();
     if (kind == ValueKind::Integer && point != 0) return not_taken();
     value = Decimal{};
   } else {
@@ -107,14 +109,17 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
     // The digits before the point, or minus the zeros behind it.
     const int e = static_cast<int>(point_at) - static_cast<int>(f) + (f > point_at ? 1 : 0);
     if (kind == ValueKind::Integer && (point != 0 || e > kSignificantDigits)) return not_taken();
-    // The digits from the first non-zero one with the point cut out: those
-    // ahead of it from one load, those behind it from the next.
-    const bool point_inside = f < point_at && point != 0;
-    const unsigned ahead = point_inside && point_at - f < 8 ? point_at - f : 8;
-    const unsigned n = end - f - (point_inside ? 1 : 0);
+    // The digits from the first non-zero one. A point among them is cut
+    // out: those ahead of it from one load, those behind it from the next.
+    std::uint64_t digits = load8(p + f);
+    unsigned n = end - f;
+    if (point != 0 && f < point_at) {
+      const unsigned ahead = point_at - f < 8 ? point_at - f : 8;
+      const std::uint64_t ahead_mask = ~std::uint64_t{0} >> (64 - 8 * ahead);
+      digits = (digits & ahead_mask) | (load8(p + f + 1) & ~ahead_mask);
+      --n;
+    }
     const unsigned kept = n < kDigitsKept ? n : kDigitsKept;
-    const std::uint64_t ahead_mask = ~std::uint64_t{0} >> (64 - 8 * ahead);
-    const std::uint64_t digits = (load8(p + f) & ahead_mask) | (load8(p + f + 1) & ~ahead_mask);
     value = Decimal::from_parts(minus != 0, mantissa_of(digits, kept),
                                 static_cast<std::uint8_t>(e + Decimal::kExponentBias));
   }
