@@ -61,9 +61,9 @@ inline std::uint32_t mantissa_of(std::uint64_t bytes, unsigned n) {
 // The common case, taken from bit masks of the sixteen positions at the
 // current one with no loop: an optional minus, then digits with at most one
 // point among them, ended by a comma within those positions or by the end of
-// what was typed, right behind them at the latest. Stores what scan_number_by_rules would and
-// returns true; for any other value, and for an INTEGER that it would refuse, returns false with
-// nothing read.
+// what was typed, right behind them at the latest. Stores what
+// scan_number_by_rules would and returns true; for any other value, and for
+// an INTEGER that it would refuse, returns false with nothing read.
 inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) {
   using namespace short_value_detail;
   // The window and the digits of a value in it are loaded from at most
