@@ -109,6 +109,28 @@ class ControlAt {
   std::uint32_t j_;
 };
 
+// The entries of a column run, from `element` at column j on, for one kind
+// of entry and one kind of console: with both settled here, the visitor's
+// handling of the kind and the check's test of the console are made once,
+// not at each entry. A console whose keys can never wait makes every check
+// come to nothing, so it is not asked.
+template <ValueKind kKind, bool kKeysCanWait, class Visitor>
+void walk_run_entries(Console& con, Decimal* element, std::uint32_t& j, std::uint32_t last,
+                      std::uint32_t columns, std::size_t rows, Visitor& visitor) {
+  const auto check = [&con] {
+    if constexpr (kKeysCanWait) poll_console_abort(con);
+  };
+  for (;;) {
+    visitor.value(*element, kKind);
+    check();
+    if (j == last) break;
+    ++j;
+    check();
+    if (j > columns) raise_fault(RunFault::ConvertFloatToInteger);
+    element += rows;
+  }
+}
+
 // The run walked as walk_group_plain walks it, with the same abort checks
 // before and after every entry and the same fault at the same entry.
 template <class Visitor>
@@ -119,20 +141,21 @@ void walk_column_run(Console& con, const IoGroup& g, const ColumnRun& run, Visit
   *g.control = *g.start;
   poll_console_abort(con);
   // The first entry resolves its element in full, so a bad I faults there.
-  Decimal* element = &t.array.element(to_index(*t.row), static_cast<std::uint16_t>(j));
-  // Held apart, as the entries stored to could otherwise be taken to change them.
-  const ValueKind kind = run.item->kind;
+  Decimal* const element = &t.array.element(to_index(*t.row), static_cast<std::uint16_t>(j));
   const std::uint32_t last = run.last;
   const std::uint32_t columns = t.array.columns;
   const std::size_t rows = t.array.rows;
-  for (;;) {
-    visitor.value(*element, kind);
-    poll_console_abort(con);
-    if (j == last) break;
-    ++j;
-    poll_console_abort(con);
-    if (j > columns) raise_fault(RunFault::ConvertFloatToInteger);
-    element += rows;
+  const bool real = run.item->kind == ValueKind::Real;
+  if (con.keys_can_wait()) {
+    if (real)
+      walk_run_entries<ValueKind::Real, true>(con, element, j, last, columns, rows, visitor);
+    else
+      walk_run_entries<ValueKind::Integer, true>(con, element, j, last, columns, rows, visitor);
+  } else {
+    if (real)
+      walk_run_entries<ValueKind::Real, false>(con, element, j, last, columns, rows, visitor);
+    else
+      walk_run_entries<ValueKind::Integer, false>(con, element, j, last, columns, rows, visitor);
   }
   ++j;
 }
