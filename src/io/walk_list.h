@@ -115,17 +115,15 @@ class ControlAt {
 // not at each entry. A console whose keys can never wait makes every check
 // come to nothing, so it is not asked.
 template <ValueKind kKind, bool kKeysCanWait, class Visitor>
-void walk_run_entries(Console& con, Decimal* element, std::uint32_t& j, std::uint32_t last,
-                      std::uint32_t columns, std::size_t rows, Visitor& visitor) {
-  const auto check = [&con] {
-    if constexpr (kKeysCanWait) poll_console_abort(con);
-  };
+void walk_run_entries([[maybe_unused]] Console& con, Decimal* element, std::uint32_t& j,
+                      std::uint32_t last, std::uint32_t columns, std::size_t rows,
+                      Visitor& visitor) {
   for (;;) {
     visitor.value(*element, kKind);
-    check();
+    if constexpr (kKeysCanWait) poll_console_abort(con);
     if (j == last) break;
     ++j;
-    check();
+    if constexpr (kKeysCanWait) poll_console_abort(con);
     if (j > columns) raise_fault(RunFault::ConvertFloatToInteger);
     element += rows;
   }
