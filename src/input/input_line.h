@@ -20,7 +20,15 @@ struct InputLine {
   static constexpr std::size_t kReach = 24;
   static constexpr std::size_t kStorage = kPositions + kReach;
 
-  InputLine() { positions.fill(' '); }
+  // Blanked in two parts: each is a few vector stores, where a fill of the
+  // whole would be a string instruction that is slow to start, paid by every
+  // input statement.
+  InputLine() {
+    constexpr std::size_t kFirst = 256;
+    static_assert(kFirst <= kStorage);
+    std::memset(positions.data(), ' ', kFirst);
+    std::memset(positions.data() + kFirst, ' ', kStorage - kFirst);
+  }
 
   // Only the typed positions can hold anything but a blank.
   void clear() {
