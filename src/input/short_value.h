@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "decimal/decimal.h"
-#include "decimal/powers_of_ten.h"
 #include "input/input_line.h"
 #include "input/line_window.h"
 #include "input/next_input_char.h"
