@@ -1,23 +1,27 @@
 // Speed of one input statement: typed keys through the line editor, its echo
-// and the number scanner into the targets, as read_list runs it on the
-// in-memory console, and as the program runs it on a file. A row is typed
-// as the solver's workload types it: 51 values of eight digits, ten to a
-// line.
+// and the number scanner into the targets, as read_list runs it on keys held
+// in memory, and as the program runs it on a file. A row is typed as the
+// solver's workload types it: 51 values of eight digits, ten to a line.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "decimal/decimal.h"
 #include "input/read_list.h"
 #include "io/io_list.h"
+#include "runtime/console.h"
+#include "runtime/plain_keys.h"
 #include "runtime/run_context.h"
 #include "runtime/stream_console.h"
-#include "testing/memory_console.h"
-#include "testing/typing.h"
 
 namespace {
 
@@ -38,6 +42,40 @@ std::string typed_row(int values) {
   return keys;
 }
 
+// Keys held in memory that answer as a pipe does: no key is ever waiting, so
+// the checks between entries cost what they cost a piped run (a test of
+// keys_can_wait), not a call per check as the tests' scripted console pays.
+class PipedKeys final : public simeq::Console {
+ public:
+  explicit PipedKeys(std::string keys) : Console(false), keys_(std::move(keys)) {}
+  void rewind() {
+    next_ = 0;
+    output_.clear();
+  }
+
+  void write_byte(unsigned char c) override { output_.push_back(static_cast<char>(c)); }
+  void write_text(std::string_view text) override { output_.append(text); }
+  std::optional<unsigned char> read_key_now() override { return std::nullopt; }
+  unsigned char read_key() override {
+    if (next_ == keys_.size()) return simeq::key::kCtrlZ;
+    return static_cast<unsigned char>(keys_[next_++]);
+  }
+  std::size_t read_plain_keys(char* keys, std::size_t room) override {
+    const auto* const at = reinterpret_cast<const unsigned char*>(keys_.data()) + next_;
+    const std::size_t n = simeq::plain_run(at, std::min(room, keys_.size() - next_));
+    std::memcpy(keys, at, n);
+    next_ += n;
+    return n;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  std::string keys_;
+  std::size_t next_ = 0;
+  std::string output_;
+};
+
 void set_per_value(benchmark::State& state, int values) {
   state.counters["per_value"] = benchmark::Counter(
       static_cast<double>(values),
@@ -47,8 +85,7 @@ void set_per_value(benchmark::State& state, int values) {
 // READ (A(I,J), J=1,NM) with its prompt, for a row of NM values.
 void BM_ReadListRow(benchmark::State& state) {
   const int nm = static_cast<int>(state.range(0));
-  simeq::test_support::MemoryConsole con;
-  simeq::test_support::type_lines(con, typed_row(nm));
+  PipedKeys con(typed_row(nm));
   simeq::RunContext ctx(con);
   std::array<simeq::Decimal, kRows * kColumns> cells{};
   const simeq::ArrayView a{cells.data(), kRows, kColumns};
@@ -115,8 +152,7 @@ BENCHMARK(BM_ReadListRowsFromFile)->Arg(51);
 
 // A prompt and one INTEGER typed alone on its line, as N and M are.
 void BM_ReadListInteger(benchmark::State& state) {
-  simeq::test_support::MemoryConsole con;
-  simeq::test_support::type_lines(con, "50\r");
+  PipedKeys con("50\r");
   simeq::RunContext ctx(con);
   simeq::Decimal n{};
   const std::array items{

@@ -14,12 +14,21 @@ struct InputLine {
   // The line is full (and fails) when the last position would be typed, so at
   // most kPositions - 1 characters are ever held.
   static constexpr std::size_t kMaxTyped = kPositions - 1;
-  // The positions, then blanks never typed and never given out, up to a
-  // size that is still filled by a few vector stores: the scanner loads
-  // several positions at once where the storage holds them.
-  static constexpr std::size_t kStorage = 256;
+  // The positions, then blanks never typed and never given out: the
+  // scanner loads up to 24 positions at once from any position of the line,
+  // the last included, without asking whether the storage holds them.
+  static constexpr std::size_t kReach = 24;
+  static constexpr std::size_t kStorage = kPositions + kReach;
 
-  InputLine() { positions.fill(' '); }
+  // Blanked in two parts: each is a few vector stores, where a fill of the
+  // whole would be a string instruction that is slow to start, paid by every
+  // input statement.
+  InputLine() {
+    constexpr std::size_t kFirst = 256;
+    static_assert(kFirst <= kStorage);
+    std::memset(positions.data(), ' ', kFirst);
+    std::memset(positions.data() + kFirst, ' ', kStorage - kFirst);
+  }
 
   // Only the typed positions can hold anything but a blank.
   void clear() {

@@ -1,8 +1,10 @@
 // Sixteen positions of an input line at once, as bit masks: which hold no
-// digit, and which hold a digit other than 0. The number scanner finds where
-// a plainly typed value ends, and where its first significant digit is, from
-// them. With SSE2 (every x86-64 processor) a few vector instructions make the
-// masks; elsewhere the same by 64-bit arithmetic on the bytes.
+// digit, which hold a digit other than 0, which the point and which the
+// comma. The number scanner finds where a plainly typed value ends, what
+// ends it, and where its first significant digit is, from them, without
+// looking at one position after another. With SSE2 (every x86-64 processor)
+// a few vector instructions make the masks; elsewhere the same by 64-bit
+// arithmetic on the bytes.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,8 @@ namespace simeq {
 struct LineWindow {
   std::uint32_t non_digit = 0;      // bit k: position k is not '0' to '9'
   std::uint32_t nonzero_digit = 0;  // bit k: position k is '1' to '9'
+  std::uint32_t point = 0;          // bit k: position k is '.'
+  std::uint32_t comma = 0;          // bit k: position k is ','
 
   friend bool operator==(const LineWindow&, const LineWindow&) = default;
 };
@@ -26,10 +30,19 @@ namespace line_window_detail {
 constexpr std::uint64_t kLowBits = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 constexpr std::uint64_t kZeros = 0x3030303030303030u;
+constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7Fu;
 
 // Bit k of the result is the high bit of byte k of x.
 inline std::uint32_t high_bits(std::uint64_t x) {
   return static_cast<std::uint32_t>((((x & kHighBits) >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// The high bit of each byte of x that is c, and no other bit.
+inline std::uint64_t bytes_equal(std::uint64_t x, char c) {
+  const std::uint64_t y = x ^ (kLowBits * static_cast<unsigned char>(c));
+  // Adding 0x7F to the low seven bits carries into the high bit unless they
+  // are all zero; or-ing y adds a high bit of its own.
+  return ~(((y & kLowSeven) + kLowSeven) | y) & kHighBits;
 }
 
 }  // namespace line_window_detail
@@ -48,6 +61,8 @@ inline LineWindow line_window_portable(const char* p) {
     const std::uint64_t nonzero = (y | kHighBits) - kLowBits;
     w.non_digit |= high_bits(other) << (8 * half);
     w.nonzero_digit |= high_bits(nonzero & ~other) << (8 * half);
+    w.point |= high_bits(bytes_equal(x, '.')) << (8 * half);
+    w.comma |= high_bits(bytes_equal(x, ',')) << (8 * half);
   }
   return w;
 }
@@ -60,9 +75,10 @@ inline LineWindow line_window(const char* p) {
   const __m128i above = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(9)), above);
   const auto digits = static_cast<std::uint32_t>(_mm_movemask_epi8(digit));
-  const auto zeros =
-      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))));
-  return LineWindow{~digits & 0xFFFFu, digits & ~zeros};
+  const auto equal = [bytes](char c) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+  };
+  return LineWindow{~digits & 0xFFFFu, digits & ~equal('0'), equal('.'), equal(',')};
 #else
   return line_window_portable(p);
 #endif

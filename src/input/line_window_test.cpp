@@ -29,6 +29,8 @@ TEST(LineWindowTest, MasksOfSixteenPositions) {
       {__LINE__, "9999999999999999"},       // the highest digit
       {__LINE__, "                "},       // the blanks behind a line
       {__LINE__, "/0:9.E,-+D1e \t\r\x7F"},  // the neighbours of the digits
+      // Points and commas, and the same bytes with the high bit set.
+      {__LINE__, "\xAE\xAC\xB0\xB1.,..,,\x2E\x2C-/+*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -36,6 +38,8 @@ TEST(LineWindowTest, MasksOfSixteenPositions) {
     const LineWindow w = line_window(c.bytes.data());
     EXPECT_EQ(w.non_digit, 0xFFFFu & ~bits_of(c.bytes, "0123456789"));
     EXPECT_EQ(w.nonzero_digit, bits_of(c.bytes, "123456789"));
+    EXPECT_EQ(w.point, bits_of(c.bytes, "."));
+    EXPECT_EQ(w.comma, bits_of(c.bytes, ","));
     EXPECT_EQ(line_window_portable(c.bytes.data()), w);
   }
 }
@@ -57,6 +61,8 @@ TEST(LineWindowTest, VectorFormAsPortableForm) {
       const auto b = static_cast<unsigned char>(bytes[k]);
       ASSERT_EQ((w.non_digit >> k) & 1, b < '0' || b > '9' ? 1u : 0u) << trial << " at " << k;
       ASSERT_EQ((w.nonzero_digit >> k) & 1, b >= '1' && b <= '9' ? 1u : 0u) << trial << " at " << k;
+      ASSERT_EQ((w.point >> k) & 1, b == '.' ? 1u : 0u) << trial << " at " << k;
+      ASSERT_EQ((w.comma >> k) & 1, b == ',' ? 1u : 0u) << trial << " at " << k;
     }
   }
 }

@@ -16,7 +16,9 @@ namespace simeq {
 struct InputState {
   InputLine line;
   bool has_line = false;
-  std::size_t read = 0;      // positions of `line` already given out
+  // Positions of `line` already given out; without a line all of them, so
+  // that no line reads as a line used up.
+  std::size_t read = InputLine::kPositions;
   bool value_begun = false;  // a non-blank character was given for this value
 };
 

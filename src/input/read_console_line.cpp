@@ -10,16 +10,17 @@ namespace {
 
 // Plain keys are stored and shown as themselves, so a run of them that the
 // console has at hand is taken, stored and echoed in one step, exactly as
-// the keys one by one would be. Returns whether it took any.
-bool take_plain_run(Console& con, InputLine& line) {
-  if (con.pending) return false;  // console_get_key gives that key first
+// the keys one by one would be. The run stops before a key that is not
+// plain, or where the console has no more at hand: either way the next key
+// is one for console_get_key.
+void take_plain_run(Console& con, InputLine& line) {
+  if (con.pending) return;  // console_get_key gives that key first
   char* at = &line.positions[line.length];
   const std::size_t n = con.read_plain_keys(at, InputLine::kPositions - line.length);
-  if (n == 0) return false;
+  if (n == 0) return;
   con.write_text(std::string_view(at, n));
   line.length += n;
   if (line.length == InputLine::kPositions) raise_fault(RunFault::LineTooLong);
-  return true;
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ bool take_plain_run(Console& con, InputLine& line) {
 void read_console_line(Console& con, InputLine& line) {
   line.clear();
   for (;;) {
-    if (take_plain_run(con, line)) continue;
+    take_plain_run(con, line);
     const unsigned char code = console_get_key(con);
     // A zero is the first byte of a two-byte key; the code that follows counts.
     if (code == 0) continue;

@@ -25,7 +25,10 @@ namespace simeq {
 [[nodiscard]] Decimal scan_number_by_rules(Console& con, InputState& state, ValueKind kind);
 
 inline Decimal scan_number(Console& con, InputState& state, ValueKind kind) {
-  start_line(con, state);
+  // Without a line the reading stands behind the typed characters too, so
+  // one test finds both a value typed ahead and a line to be read first.
+  if (state.read > state.line.length) [[unlikely]]
+    start_line(con, state);
   Decimal value;
   if (state.read <= state.line.length && scan_short_value(state, kind, value)) [[likely]]
     return value;

@@ -280,25 +280,30 @@ TEST(ScanNumberTest, PlainValuesScanAsByTheCharacterRules) {
 
 // The short way against the whole rules on one line state: where it takes a
 // value it must store the same and leave the line where they leave it, and
-// where it does not, it must not have read anything.
+// where it does not, it must not have read anything. Lines of every length
+// up to the longest, with the value read from near their start or their
+// last positions, of characters that begin, continue, end or spoil a value.
 TEST(ScanNumberTest, ShortWayLeavesTheLineAsTheRulesDo) {
   std::uint32_t state = 5;
   auto next = [&state](std::uint32_t n) {
     state = state * 1664525u + 1013904223u;
     return (state >> 8) % n;
   };
-  constexpr std::string_view kAlphabet = "0000123456789--..,, E+x";
+  constexpr std::string_view kAlphabet = "0000123456789--..,, E+x/D\t";
   std::size_t taken = 0;
-  for (int trial = 0; trial < 20000; ++trial) {
+  for (int trial = 0; trial < 40000; ++trial) {
     SCOPED_TRACE(trial);
     std::string typed;
     for (std::uint32_t n = 1 + next(24); n > 0; --n)
       typed.push_back(kAlphabet[next(static_cast<std::uint32_t>(kAlphabet.size()))]);
+    // Half of the lines put these characters last on a line of up to 249.
+    const std::size_t lead = next(2) == 0 ? InputLine::kMaxTyped - typed.size() - next(8) : 0;
     InputState before;
-    std::memcpy(before.line.positions.data(), typed.data(), typed.size());
-    before.line.length = typed.size();
+    std::memset(before.line.positions.data(), '7', lead);
+    std::memcpy(before.line.positions.data() + lead, typed.data(), typed.size());
+    before.line.length = lead + typed.size();
     before.has_line = true;
-    before.read = next(4) == 0 ? next(static_cast<std::uint32_t>(typed.size()) + 1) : 0;
+    before.read = lead + (next(4) == 0 ? next(static_cast<std::uint32_t>(typed.size()) + 1) : 0);
     for (ValueKind kind : {ValueKind::Real, ValueKind::Integer}) {
       MemoryConsole con;  // no keys: a line the rules would read is all Ctrl-Z
       InputState shorter = before;
@@ -322,7 +327,51 @@ TEST(ScanNumberTest, ShortWayLeavesTheLineAsTheRulesDo) {
       EXPECT_EQ(shorter.has_line, ruled.has_line) << typed;
     }
   }
-  EXPECT_GT(taken, 1000u);  // the alphabet gives the short way its share
+  EXPECT_GT(taken, 2000u);  // the alphabet gives the short way its share
+}
+
+// Each value the short way can take, one digit count, point place and sign
+// at a time, and with what may follow it: the mantissa of up to eight of its
+// digits is made from two loads and a mask, so every digit count and point
+// place is tried against the rules.
+TEST(ScanNumberTest, ShortWayTakesEveryShapeAsTheRulesDo) {
+  std::size_t taken = 0;
+  for (std::size_t digits = 1; digits <= 15; ++digits) {
+    for (std::size_t point = 0; point <= digits + 1; ++point) {  // digits + 1: none
+      for (std::size_t zeros = 0; zeros <= digits; ++zeros) {
+        for (std::string_view sign : {"", "-"}) {
+          for (std::string_view end : {",", "", ",5", "/", " ", "E1"}) {
+            std::string typed(sign);
+            for (std::size_t k = 0; k < digits; ++k) {
+              if (k == point) typed.push_back('.');
+              typed.push_back(k < zeros ? '0' : static_cast<char>('1' + (k * 7 + digits) % 9));
+            }
+            if (point == digits) typed.push_back('.');
+            typed += end;
+            SCOPED_TRACE(typed);
+            InputState before;
+            std::memcpy(before.line.positions.data(), typed.data(), typed.size());
+            before.line.length = typed.size();
+            before.has_line = true;
+            before.read = 0;
+            for (ValueKind kind : {ValueKind::Real, ValueKind::Integer}) {
+              InputState shorter = before;
+              Decimal value;
+              if (!scan_short_value(shorter, kind, value)) continue;
+              ++taken;
+              MemoryConsole con;
+              InputState ruled = before;
+              const Decimal by_rules = scan_number_by_rules(con, ruled, kind);
+              EXPECT_EQ(value.bytes(), by_rules.bytes());
+              EXPECT_EQ(shorter.read, ruled.read);
+              EXPECT_EQ(shorter.has_line, ruled.has_line);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(taken, 1000u);
 }
 
 }  // namespace

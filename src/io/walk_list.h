@@ -123,6 +123,36 @@ concept TakesStretch = requires(Visitor& v, Decimal* p, std::size_t stride, std:
   { v.values(p, stride, n, kind) } -> std::same_as<std::uint32_t>;
 };
 
+// The entries of a column run, from `element` at column j on, for one kind
+// of entry and one kind of console: with both settled here, the visitor's
+// handling of the kind and the check's test of the console are made once,
+// not at each entry. A console whose keys can never wait makes every check
+// come to nothing, so it is not asked, and a visitor that takes stretches is
+// given them.
+template <ValueKind kKind, bool kKeysCanWait, class Visitor>
+void walk_run_entries([[maybe_unused]] Console& con, Decimal* element, std::uint32_t& j,
+                      std::uint32_t last, std::uint32_t columns, std::size_t rows,
+                      Visitor& visitor) {
+  for (;;) {
+    if constexpr (!kKeysCanWait && TakesStretch<Visitor>) {
+      // The entries up to the last that exists go to the visitor together.
+      // j <= columns here.
+      const std::uint32_t took =
+          visitor.values(element, rows, (last < columns ? last : columns) - j + 1, kKind);
+      j += took - 1;
+      element += (took - 1) * rows;
+    } else {
+      visitor.value(*element, kKind);
+    }
+    if constexpr (kKeysCanWait) poll_console_abort(con);
+    if (j == last) break;
+    ++j;
+    if constexpr (kKeysCanWait) poll_console_abort(con);
+    if (j > columns) raise_fault(RunFault::ConvertFloatToInteger);
+    element += rows;
+  }
+}
+
 // The run walked as walk_group_plain walks it, with the same abort checks
 // before and after every entry and the same fault at the same entry.
 template <class Visitor>
@@ -133,33 +163,21 @@ void walk_column_run(Console& con, const IoGroup& g, const ColumnRun& run, Visit
   *g.control = *g.start;
   poll_console_abort(con);
   // The first entry resolves its element in full, so a bad I faults there.
-  Decimal* element = &t.array.element(to_index(*t.row), static_cast<std::uint16_t>(j));
-  // Held apart, as the entries stored to could otherwise be taken to change them.
-  const ValueKind kind = run.item->kind;
+  Decimal* const element = &t.array.element(to_index(*t.row), static_cast<std::uint16_t>(j));
   const std::uint32_t last = run.last;
   const std::uint32_t columns = t.array.columns;
   const std::size_t rows = t.array.rows;
-  for (;;) {
-    if constexpr (TakesStretch<Visitor>) {
-      if (!con.keys_can_wait()) {
-        // The checks between these entries cannot act: the entries up to the
-        // last that exists go to the visitor together. j <= columns here.
-        const std::uint32_t took =
-            visitor.values(element, rows, (last < columns ? last : columns) - j + 1, kind);
-        j += took - 1;
-        element += (took - 1) * rows;
-      } else {
-        visitor.value(*element, kind);
-      }
-    } else {
-      visitor.value(*element, kind);
-    }
-    poll_console_abort(con);
-    if (j == last) break;
-    ++j;
-    poll_console_abort(con);
-    if (j > columns) raise_fault(RunFault::ConvertFloatToInteger);
-    element += rows;
+  const bool real = run.item->kind == ValueKind::Real;
+  if (con.keys_can_wait()) {
+    if (real)
+      walk_run_entries<ValueKind::Real, true>(con, element, j, last, columns, rows, visitor);
+    else
+      walk_run_entries<ValueKind::Integer, true>(con, element, j, last, columns, rows, visitor);
+  } else {
+    if (real)
+      walk_run_entries<ValueKind::Real, false>(con, element, j, last, columns, rows, visitor);
+    else
+      walk_run_entries<ValueKind::Integer, false>(con, element, j, last, columns, rows, visitor);
   }
   ++j;
 }

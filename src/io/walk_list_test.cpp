@@ -15,10 +15,12 @@ namespace simeq {
 namespace {
 
 // Keys can wait, so every check between entries asks the device; the
-// `abort_at`-th ask finds Ctrl-C. Each ask is logged.
+// `abort_at`-th ask finds Ctrl-C. Each ask is logged. A device whose keys
+// cannot wait, as a pipe, is never asked.
 class PollLog final : public Console {
  public:
-  PollLog(std::string& log, int abort_at) : Console(true), log_(log), abort_at_(abort_at) {}
+  PollLog(std::string& log, int abort_at, bool keys_can_wait = true)
+      : Console(keys_can_wait), log_(log), abort_at_(abort_at) {}
   void write_byte(unsigned char) override {}
   std::optional<unsigned char> read_key_now() override {
     log_ += 'P';
@@ -41,8 +43,8 @@ struct EntryLog {
   int fault_at;
   int entries = 0;
   void text(std::string_view t) { log.append(t); }
-  void value(Decimal& target, ValueKind) {
-    log += "V" + std::to_string(&target - cells);
+  void value(Decimal& target, ValueKind kind) {
+    log += (kind == ValueKind::Real ? "V" : "I") + std::to_string(&target - cells);
     if (++entries == fault_at) raise_fault(RunFault::Overflow);
     target = Decimal::from_int(entries);
   }
@@ -73,16 +75,24 @@ Decimal dec(double v) {
                              static_cast<std::uint8_t>(e));
 }
 
+// How the entries are read or written: their kind, and whether the device
+// can have keys waiting.
+struct Setting {
+  ValueKind kind = ValueKind::Real;
+  bool keys_can_wait = true;
+};
+
 // One run of (A(I,J), J=S,L,K) over a 3 x 4 array, through the walk the
 // program uses or through the plain one.
-Outcome run(bool plain, double i, double s, double l, double k, int abort_at, int fault_at) {
+Outcome run(bool plain, double i, double s, double l, double k, int abort_at, int fault_at,
+            Setting setting) {
   Outcome out;
   const ArrayView a{out.cells.data(), 3, 4};
   const Decimal row = dec(i), start = dec(s), limit = dec(l), step = dec(k);
   out.j = dec(-7);
-  const std::array entry{IoItem::make_value(Target::element(a, row, out.j), ValueKind::Real)};
+  const std::array entry{IoItem::make_value(Target::element(a, row, out.j), setting.kind)};
   const IoGroup g{&out.j, &start, &limit, &step, entry};
-  PollLog con(out.log, abort_at);
+  PollLog con(out.log, abort_at, setting.keys_can_wait);
   EntryLog visitor{out.log, out.cells.data(), fault_at};
   try {
     if (plain) {
@@ -96,12 +106,14 @@ Outcome run(bool plain, double i, double s, double l, double k, int abort_at, in
   return out;
 }
 
-void expect_same(double i, double s, double l, double k, int abort_at, int fault_at) {
+void expect_same(double i, double s, double l, double k, int abort_at, int fault_at,
+                 Setting setting = {}) {
   SCOPED_TRACE(testing::Message() << "I=" << i << " J=" << s << "," << l << "," << k
-                                  << " abort at poll " << abort_at << " fault at entry "
-                                  << fault_at);
-  const Outcome fast = run(false, i, s, l, k, abort_at, fault_at);
-  const Outcome plain = run(true, i, s, l, k, abort_at, fault_at);
+                                  << " abort at poll " << abort_at << " fault at entry " << fault_at
+                                  << (setting.kind == ValueKind::Real ? "" : " INTEGER")
+                                  << (setting.keys_can_wait ? "" : " keys never wait"));
+  const Outcome fast = run(false, i, s, l, k, abort_at, fault_at, setting);
+  const Outcome plain = run(true, i, s, l, k, abort_at, fault_at, setting);
   EXPECT_EQ(fast.log, plain.log);
   EXPECT_EQ(fast.j, plain.j);
   EXPECT_EQ(fast.fault, plain.fault);
@@ -140,6 +152,13 @@ TEST(WalkList, ColumnRunsWalkAsThePlainWalk) {
     for (int abort_at = 0; abort_at <= 12; ++abort_at)
       for (int fault_at = 0; fault_at <= 5; ++fault_at)
         expect_same(c.i, c.s, c.l, c.k, abort_at, fault_at);
+    // The entries' kind and a device that is never asked: the run takes its
+    // loop for each of them.
+    for (const Setting setting :
+         {Setting{ValueKind::Integer, true}, Setting{ValueKind::Real, false},
+          Setting{ValueKind::Integer, false}})
+      for (int fault_at = 0; fault_at <= 5; ++fault_at)
+        expect_same(c.i, c.s, c.l, c.k, 0, fault_at, setting);
   }
 }
 

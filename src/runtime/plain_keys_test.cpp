@@ -8,11 +8,11 @@
 namespace simeq {
 namespace {
 
-// Every byte value at every place of a run longer than two words, and runs
-// cut short by their length: the word-at-a-time scan stops where the byte
-// rule stops.
+// Every byte value at every place of runs longer than two vectors, and runs
+// cut short by their length: the scan a vector or a word at a time stops
+// where the byte rule stops.
 TEST(PlainKeysTest, RunStopsAtTheFirstByteThatIsNotPlain) {
-  for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 19u}) {
+  for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 19u, 24u, 31u, 32u, 41u}) {
     for (std::size_t at = 0; at < length; ++at) {
       for (int b = 0; b < 256; ++b) {
         std::string bytes(length, '5');
