@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "decimal/decimal.h"
+#include "solver/fast_path.h"
 #include "solver/update_kernels.h"
 
 namespace simeq::elimination {
@@ -33,6 +34,7 @@ void PivotRow::finish() {
     const auto below =
         static_cast<std::uint64_t>(static_cast<double>(k15) / static_cast<double>(pm));
     fifteen_below[c] = static_cast<std::uint32_t>(below + (below * pm < k15 ? 1u : 0u));
+    by_unit[c] = fast_path::by_unit(pm);
   }
 }
 

@@ -35,98 +35,122 @@ namespace {
 
 using namespace fast_path;
 
+// kTwiceW by d mod 256, with no S left from d = 9 on: inside the fast path
+// d is at most 252, and a row outside it is not stored, whatever d.
+struct TwiceWTable {
+  TwiceW by[256];
+};
+constexpr TwiceWTable twice_w_table() {
+  TwiceWTable t{};
+  for (int d = 0; d < 256; ++d) t.by[d] = kTwiceW[d < 9 ? d : 9];
+  return t;
+}
+constexpr TwiceWTable kTwiceWTable = twice_w_table();
+
 std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, int c,
-                                   std::int32_t* __restrict mantissa,
-                                   std::int32_t* __restrict exponent) {
-  // Selections by masks (pick) where the digits decide and either way is as
-  // likely: a branch there would be mispredicted half the time. The other
-  // choices go mostly one way on real data and stay conditions, which
-  // measured faster than masks.
-  using decimal_detail::pick;
-  const std::uint32_t pm = row.mantissa[c];
-  const std::uint32_t pm10 = pm * 10u;
+                                   WorkingMatrix& w) {
+  // The common case runs straight through with one branch, taken where a row
+  // leaves the fast path or its result needs normalising: both are rare on
+  // real data. The choices in between follow the digits and are as likely
+  // one way as the other: they are made by masks, never by branches.
+  const std::uint64_t by_unit = row.by_unit[c];
   const std::uint32_t fifteen_below = row.fifteen_below[c];
   const int pe = row.exponent[c];
-  const std::uint32_t pn = row.negative[c];
-  const std::uint32_t* __restrict fm_of = f.mantissa;
-  const std::int32_t* __restrict fe_of = f.exponent;
-  const std::uint32_t* __restrict fn_of = f.negative;
+  const std::uint32_t p_plus = ~row.negative[c];
+  std::int32_t* __restrict mantissa = w.mantissa[row.column[c]];
+  std::int32_t* __restrict exponent = w.exponent[row.column[c]];
 
-  std::uint64_t done = 0;
-  for (int i = 0; i < f.rows; ++i) {
-    const std::uint32_t fm = fm_of[i];
+  const int rows = f.rows;
+  std::uint64_t left = 0;
+  for (int i = 0; i < rows; ++i) {
+    const std::uint32_t fm = f.mantissa[i];
     const std::int32_t a = mantissa[i];
     const std::int32_t a_exponent = exponent[i];
-    const bool a_negative = a < 0;
-    const auto a_mantissa = static_cast<std::uint32_t>(a_negative ? -a : a);
+    // All ones for a minus a.
+    const auto a_minus = static_cast<std::uint32_t>(a >> 31);
+    const std::uint32_t a_mantissa = (static_cast<std::uint32_t>(a) ^ a_minus) - a_minus;
 
     // Product. Departs: fifteen digits known from m(f) alone (PivotRow's
-    // bound), and a product that carries is left to the exact path (kCarry).
-    // A row that line 21 skips has a factor exponent that puts its product
-    // far below the range.
-    const bool fifteen = fm < fifteen_below;
-    const std::uint64_t exact = std::uint64_t{fm} * (fifteen ? pm10 : pm);
-    const auto t = static_cast<std::uint32_t>((exact + kHalfUnit) / kUnit);
-    const int te = fe_of[i] + pe - static_cast<int>(fifteen);
-    const bool y_negative = fn_of[i] == pn;
+    // bound), the rounding by a multiplication (by_unit), and a product that
+    // carries is left to the exact path (kCarry). A row that line 21 skips
+    // has a factor exponent that puts its product far below the range.
+    const auto fifteen = static_cast<std::uint32_t>(fm < fifteen_below);
+    const Wide exact = Wide{fm * (1 + 9 * fifteen)} * by_unit;
+    const auto t = static_cast<std::uint32_t>(exact >> 64) +
+                   static_cast<std::uint32_t>(static_cast<std::uint64_t>(exact) >> 63);
+    const int te = f.exponent[i] + pe - static_cast<int>(fifteen);
+    // All ones where y = -(f x p) is minus.
+    const std::uint32_t y_minus = f.negative[i] ^ p_plus;
 
-    // Order, as the recipe has it.
+    // Order, as the recipe has it; L's sign as a mask.
     const decimal_detail::Ordered o =
-        decimal_detail::order(a_mantissa, a_exponent, a_negative, t, te, y_negative);
-    const std::uint32_t ml = o.ml;
-    const std::uint32_t ms = o.ms;
-    const int el = o.el;
-    const auto d = static_cast<std::uint32_t>(el - o.es);
+        decimal_detail::order(a_mantissa, a_exponent, a_minus != 0, t, te, y_minus != 0);
+    const std::uint32_t y_is_l = 0u - static_cast<std::uint32_t>(te > a_exponent);
+    const std::uint32_t differ = a_minus ^ y_minus;
+    std::uint32_t l_minus = a_minus ^ (differ & y_is_l);
 
     // Alignment. Departs: a multiplication from a table (kTwiceW) in place of
     // the divisions, giving twice W with `up` as its last bit.
-    const TwiceW& by = kTwiceW[d < 9 ? d : 9];
-    const auto twice = static_cast<std::uint32_t>((ms * std::uint64_t{by.multiplier}) >> by.shift);
-    const std::uint32_t w = twice >> 1;
-    const std::uint32_t up = twice & 1u;
+    const TwiceW& by = kTwiceWTable.by[static_cast<std::uint8_t>(o.el - o.es)];
+    const auto twice =
+        static_cast<std::uint32_t>((o.ms * std::uint64_t{by.multiplier}) >> by.shift);
 
-    // Sum, normalisation and rounding. Departs: one comparison for both ends,
-    // since a sum that reaches 10^8 with its rounding (a ninth digit, or the
-    // carry of 99999999 + 1) is (sum + 5) div 10 one place up.
-    const std::uint32_t sum = ml + w;
-    const bool nine = sum + up >= Decimal::kMantissaEnd;
-    const std::uint32_t sum_t = nine ? (sum + 5) / 10 : sum + up;
-    const int sum_e = el + static_cast<int>(nine);
+    // Sum or difference. Departs: one addition of W + up, negated for a
+    // difference: the sum's rounding adds up as the difference's S does.
+    const std::uint32_t w_up = (twice + 1) >> 1;
+    std::uint32_t v = o.ml + ((w_up ^ differ) - differ);
+    int e = o.el;
 
-    // Difference and normalisation. Departs: at most one leading digit lost
-    // (kShortestDifference), the rest is left to the exact path.
-    const auto signed_difference = static_cast<std::int32_t>(ml - w - up);
-    const bool turned = signed_difference < 0;
-    const auto difference =
-        static_cast<std::uint32_t>(turned ? -signed_difference : signed_difference);
-    const bool short_by_one = difference < Decimal::kMantissaMin;
-    const std::uint32_t difference_t = short_by_one ? difference * 10 : difference;
-    const int difference_e = el - static_cast<int>(short_by_one);
-
-    // Departs: both ways taken, the result chosen by the signs with a mask.
-    const bool same = a_negative == y_negative;
-    const std::uint32_t tm = pick(same, sum_t, difference_t);
-    const auto em = static_cast<std::int32_t>(
-        pick(same, static_cast<std::uint32_t>(sum_e), static_cast<std::uint32_t>(difference_e)));
-    const bool fast = (o.es >= kLowestExponent) & (el <= kHighestExponent) & (t < kCarry) &
-                      (same | (difference >= kShortestDifference));
-
-    const bool negative = o.l_negative != (turned & !same);
-    const std::int32_t result =
-        negative ? -static_cast<std::int32_t>(tm) : static_cast<std::int32_t>(tm);
-    mantissa[i] = fast ? result : a;
-    exponent[i] = fast ? em : a_exponent;
-    done |= static_cast<std::uint64_t>(fast) << i;
+    // Departs: the exact path takes exponents near the ends (fast_path.h).
+    // Each bound, and each end of a result that needs no normalisation, is
+    // a difference that goes below zero outside it: one test of their signs
+    // finds any.
+    const std::int32_t outside = (o.es - kLowestExponent) | (kHighestExponent - o.el) |
+                                 static_cast<std::int32_t>(kCarry - 1 - t);
+    const auto unnormal =
+        static_cast<std::int32_t>((v - Decimal::kMantissaMin) | (Decimal::kMantissaEnd - 1 - v));
+    if ((outside | unnormal) < 0) [[unlikely]] {
+      if (outside < 0) {
+        left |= std::uint64_t{1} << i;
+        continue;
+      }
+      if (differ == 0) {
+        // Normalisation: a ninth digit pushes the last one out, and that
+        // digit is the one the rounding looks at. Departs: (sum + 5) div 10
+        // rounds and carries at once.
+        v = (v - (twice & 1u) + 5) / 10;
+        ++e;
+      } else {
+        // Only where d = 0 can S be the larger; the result then has S's
+        // sign.
+        const auto signed_difference = static_cast<std::int32_t>(v);
+        if (signed_difference < 0) {
+          v = static_cast<std::uint32_t>(-signed_difference);
+          l_minus = ~l_minus;
+        }
+        // Normalisation. Departs: at most one leading digit lost
+        // (kShortestDifference), the rest is left to the exact path.
+        if (v < kShortestDifference) {
+          left |= std::uint64_t{1} << i;
+          continue;
+        }
+        if (v < Decimal::kMantissaMin) {
+          v *= 10;
+          --e;
+        }
+      }
+    }
+    mantissa[i] = static_cast<std::int32_t>((v ^ l_minus) - l_minus);
+    exponent[i] = e;
   }
-  return done;
+  return ~left & ((std::uint64_t{2} << (rows - 1)) - 1);
 }
 
 }  // namespace
 
 void update_step_scalar(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
                         std::uint64_t* done) {
-  for (int c = 0; c < row.count; ++c)
-    done[c] = update_column_scalar(f, row, c, w.mantissa[row.column[c]], w.exponent[row.column[c]]);
+  for (int c = 0; c < row.count; ++c) done[c] = update_column_scalar(f, row, c, w);
 }
 
 }  // namespace simeq::elimination

@@ -250,8 +250,10 @@ TEST(UpdateKernelsLong, TenMillionTriplesEach) {
   }
 }
 
-// The bound below which m(f) x m(p) has fifteen digits, for every m(p).
-TEST(UpdateKernelsLong, FifteenDigitBoundForEveryMantissa) {
+// The bound below which m(f) x m(p) has fifteen digits, and the multiplier
+// that rounds the product, for every m(p).
+TEST(UpdateKernelsLong, PivotRowBoundsForEveryMantissa) {
+  __extension__ typedef unsigned __int128 Wide;
   PivotRow row;
   long wrong = 0;
   for (std::uint32_t pm = Decimal::kMantissaMin; pm < Decimal::kMantissaEnd; ++pm) {
@@ -261,6 +263,10 @@ TEST(UpdateKernelsLong, FifteenDigitBoundForEveryMantissa) {
     const std::uint64_t want = (1000000000000000u + pm - 1) / pm;  // ceil(10^15 / pm)
     if (row.fifteen_below[0] != want && ++wrong <= 20)
       ADD_FAILURE() << pm << ": " << row.fifteen_below[0] << ", want " << want;
+    // floor(pm x 2^64 / 10^8) + 1 by the 128-bit division.
+    const auto by_unit = static_cast<std::uint64_t>((Wide{pm} << 64) / 100000000u) + 1;
+    if (row.by_unit[0] != by_unit && ++wrong <= 20)
+      ADD_FAILURE() << pm << ": by_unit " << row.by_unit[0] << ", want " << by_unit;
   }
 }
 

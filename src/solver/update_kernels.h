@@ -78,11 +78,15 @@ struct PivotRow {
   // m(f) x m(p) has fifteen digits exactly where m(f) is below this; such a
   // product is formed with 10 m(p), so that every one rounds at its ninth.
   alignas(64) std::uint32_t fifteen_below[Matrix::kColumns];
+  // The product's rounding by a multiplication: floor(m(p) x 2^64 / 10^8) + 1,
+  // so that for the m = m(f) or 10 m(f) of a product, (m x by_unit + 2^63) >> 64
+  // is (m x m(p) + kHalfUnit) div kUnit (fast_path.h).
+  alignas(64) std::uint64_t by_unit[Matrix::kColumns];
   int count = 0;
 
   // Lists p, which is not zero, for the column `column` (J - 1).
   void add(int column, const Decimal& p);
-  // Sets fifteen_below, once every entry is listed.
+  // Sets fifteen_below and by_unit, once every entry is listed.
   void finish();
   [[nodiscard]] Decimal value(int c) const {
     return Decimal::from_parts(negative[c] != 0, mantissa[c],
