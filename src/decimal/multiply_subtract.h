@@ -47,16 +47,10 @@ struct Ordered {
 };
 inline Ordered order(std::uint32_t a_mantissa, int a_exponent, bool a_negative, std::uint32_t t,
                      int te, bool y_negative) {
-  // Either way is as likely, so the operands trade places by a mask: in a
-  // loop of these GCC 12 would otherwise branch on te > E(a).
   const bool y_is_l = te > a_exponent;
-  const std::uint32_t y_mask = 0u - static_cast<std::uint32_t>(y_is_l);
-  const std::uint32_t trade = (a_mantissa ^ t) & y_mask;
-  const int lift = (te - a_exponent) & static_cast<int>(y_mask);
-  const bool signs_trade = (a_negative != y_negative) & y_is_l;
-  return Ordered{a_mantissa ^ trade,        t ^ trade,
-                 a_exponent + lift,         te - lift,
-                 a_negative != signs_trade, y_negative != signs_trade};
+  return Ordered{y_is_l ? t : a_mantissa,          y_is_l ? a_mantissa : t,
+                 y_is_l ? te : a_exponent,         y_is_l ? a_exponent : te,
+                 y_is_l ? y_negative : a_negative, y_is_l ? a_negative : y_negative};
 }
 
 // multiply_subtract with a given by its parts.

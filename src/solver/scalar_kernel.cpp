@@ -49,23 +49,22 @@ constexpr TwiceWTable kTwiceWTable = twice_w_table();
 
 std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, int c,
                                    WorkingMatrix& w) {
-  // The common case runs straight through with one branch, taken where a row
-  // leaves the fast path or its result needs normalising: both are rare on
-  // real data. The choices in between follow the digits and are as likely
-  // one way as the other: they are made by masks, never by branches.
+  // The common case runs straight through. One branch leaves it, for a row
+  // outside the fast path or a result that needs normalising, both rare on
+  // real data; the choices that follow the digits are selections.
   const std::uint64_t by_unit = row.by_unit[c];
   const std::uint32_t fifteen_below = row.fifteen_below[c];
   const int pe = row.exponent[c];
   const std::uint32_t p_plus = ~row.negative[c];
-  std::int32_t* __restrict mantissa = w.mantissa[row.column[c]];
-  std::int32_t* __restrict exponent = w.exponent[row.column[c]];
+  // One column of w, addressed from w itself: one register for both halves.
+  const int jc = row.column[c];
 
   const int rows = f.rows;
   std::uint64_t left = 0;
   for (int i = 0; i < rows; ++i) {
     const std::uint32_t fm = f.mantissa[i];
-    const std::int32_t a = mantissa[i];
-    const std::int32_t a_exponent = exponent[i];
+    const std::int32_t a = w.mantissa[jc][i];
+    const std::int32_t a_exponent = w.exponent[jc][i];
     // All ones for a minus a.
     const auto a_minus = static_cast<std::uint32_t>(a >> 31);
     const std::uint32_t a_mantissa = (static_cast<std::uint32_t>(a) ^ a_minus) - a_minus;
@@ -140,8 +139,8 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
         }
       }
     }
-    mantissa[i] = static_cast<std::int32_t>((v ^ l_minus) - l_minus);
-    exponent[i] = e;
+    w.mantissa[jc][i] = static_cast<std::int32_t>((v ^ l_minus) - l_minus);
+    w.exponent[jc][i] = e;
   }
   return ~left & ((std::uint64_t{2} << (rows - 1)) - 1);
 }
