@@ -47,6 +47,10 @@ constexpr TwiceWTable twice_w_table() {
 }
 constexpr TwiceWTable kTwiceWTable = twice_w_table();
 
+// The squares of the mantissas that need no normalisation: 10^7 to 10^8 - 1.
+constexpr std::uint64_t kSquareMin = std::uint64_t{Decimal::kMantissaMin} * Decimal::kMantissaMin;
+constexpr std::uint64_t kSquareEnd = std::uint64_t{Decimal::kMantissaEnd} * Decimal::kMantissaEnd;
+
 std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, int c,
                                    WorkingMatrix& w) {
   // The common case runs straight through. One branch leaves it, for a row
@@ -65,9 +69,6 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
     const std::uint32_t fm = f.mantissa[i];
     const std::int32_t a = w.mantissa[jc][i];
     const std::int32_t a_exponent = w.exponent[jc][i];
-    // All ones for a minus a.
-    const auto a_minus = static_cast<std::uint32_t>(a >> 31);
-    const std::uint32_t a_mantissa = (static_cast<std::uint32_t>(a) ^ a_minus) - a_minus;
 
     // Product. Departs: fifteen digits known from m(f) alone (PivotRow's
     // bound), the rounding by a multiplication (by_unit), and a product that
@@ -78,68 +79,65 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
     const auto t = static_cast<std::uint32_t>(exact >> 64) +
                    static_cast<std::uint32_t>(static_cast<std::uint64_t>(exact) >> 63);
     const int te = f.exponent[i] + pe - static_cast<int>(fifteen);
-    // All ones where y = -(f x p) is minus.
+    // y = -(f x p) with its sign, as a is held.
     const std::uint32_t y_minus = f.negative[i] ^ p_plus;
+    const auto y = static_cast<std::int32_t>((t ^ y_minus) - y_minus);
 
-    // Order, as the recipe has it; L's sign as a mask.
-    const decimal_detail::Ordered o =
-        decimal_detail::order(a_mantissa, a_exponent, a_minus != 0, t, te, y_minus != 0);
-    const std::uint32_t y_is_l = 0u - static_cast<std::uint32_t>(te > a_exponent);
-    const std::uint32_t differ = a_minus ^ y_minus;
-    std::uint32_t l_minus = a_minus ^ (differ & y_is_l);
+    // Order. Departs: the mantissas with their signs, as the working form
+    // holds them.
+    const bool y_is_l = te > a_exponent;
+    const std::int32_t l = y_is_l ? y : a;
+    const std::int32_t s = y_is_l ? a : y;
+    const int el = y_is_l ? te : a_exponent;
+    const int es = y_is_l ? a_exponent : te;
 
     // Alignment. Departs: a multiplication from a table (kTwiceW) in place of
     // the divisions, giving twice W with `up` as its last bit.
-    const TwiceW& by = kTwiceWTable.by[static_cast<std::uint8_t>(o.el - o.es)];
-    const auto twice =
-        static_cast<std::uint32_t>((o.ms * std::uint64_t{by.multiplier}) >> by.shift);
+    const auto s_minus = static_cast<std::uint32_t>(s >> 31);
+    const std::uint32_t ms = (static_cast<std::uint32_t>(s) ^ s_minus) - s_minus;
+    const TwiceW& by = kTwiceWTable.by[static_cast<std::uint8_t>(el - es)];
+    const auto twice = static_cast<std::uint32_t>((ms * std::uint64_t{by.multiplier}) >> by.shift);
 
-    // Sum or difference. Departs: one addition of W + up, negated for a
-    // difference: the sum's rounding adds up as the difference's S does.
+    // Sum or difference. Departs: L plus W + up with S's sign, one signed
+    // addition for both: the sum's rounding adds up as the difference's S
+    // does, and a difference that turns round has S's sign by itself.
     const std::uint32_t w_up = (twice + 1) >> 1;
-    std::uint32_t v = o.ml + ((w_up ^ differ) - differ);
-    int e = o.el;
+    std::int32_t r = l + static_cast<std::int32_t>((w_up ^ s_minus) - s_minus);
+    int e = el;
 
     // Departs: the exact path takes exponents near the ends (fast_path.h).
-    // Each bound, and each end of a result that needs no normalisation, is
-    // a difference that goes below zero outside it: one test of their signs
-    // finds any.
-    const std::int32_t outside = (o.es - kLowestExponent) | (kHighestExponent - o.el) |
+    // Each bound is a difference that goes below zero outside it, and a
+    // result that needs no normalisation has a square from 10^14 to below
+    // 10^16: one test of their signs and one of the square finds any other.
+    const std::int32_t outside = (es - kLowestExponent) | (kHighestExponent - el) |
                                  static_cast<std::int32_t>(kCarry - 1 - t);
-    const auto unnormal =
-        static_cast<std::int32_t>((v - Decimal::kMantissaMin) | (Decimal::kMantissaEnd - 1 - v));
-    if ((outside | unnormal) < 0) [[unlikely]] {
+    const auto square = static_cast<std::uint64_t>(std::int64_t{r} * r);
+    if ((outside < 0) | (square - kSquareMin >= kSquareEnd - kSquareMin)) [[unlikely]] {
       if (outside < 0) {
         left |= std::uint64_t{1} << i;
         continue;
       }
-      if (differ == 0) {
+      const auto r_minus = static_cast<std::uint32_t>(r >> 31);
+      std::uint32_t v = (static_cast<std::uint32_t>(r) ^ r_minus) - r_minus;
+      if (v >= Decimal::kMantissaEnd) {
         // Normalisation: a ninth digit pushes the last one out, and that
         // digit is the one the rounding looks at. Departs: (sum + 5) div 10
         // rounds and carries at once.
         v = (v - (twice & 1u) + 5) / 10;
         ++e;
       } else {
-        // Only where d = 0 can S be the larger; the result then has S's
-        // sign.
-        const auto signed_difference = static_cast<std::int32_t>(v);
-        if (signed_difference < 0) {
-          v = static_cast<std::uint32_t>(-signed_difference);
-          l_minus = ~l_minus;
-        }
         // Normalisation. Departs: at most one leading digit lost
         // (kShortestDifference), the rest is left to the exact path.
         if (v < kShortestDifference) {
           left |= std::uint64_t{1} << i;
           continue;
         }
-        if (v < Decimal::kMantissaMin) {
-          v *= 10;
-          --e;
-        }
+        v *= 10;
+        --e;
       }
+      r = static_cast<std::int32_t>((v ^ r_minus) - r_minus);
     }
-    w.mantissa[jc][i] = static_cast<std::int32_t>((v ^ l_minus) - l_minus);
+    w.mantissa[jc][i] = r;
     w.exponent[jc][i] = e;
   }
   return ~left & ((std::uint64_t{2} << (rows - 1)) - 1);
