@@ -26,7 +26,7 @@ inline constexpr std::uint64_t kHalfUnit = decimal_detail::kProductHalfUnit;
 inline constexpr std::uint32_t kCarry = Decimal::kMantissaEnd;
 
 // The product's rounding by a multiplication in place of the division by
-// kUnit: with B = floor(m(p) x 2^64 / kUnit) + 1 (PivotRow::by_unit),
+// kUnit: with B = floor(m(p) x 2^64 / kUnit) + 1 (by_unit),
 // t = (m x B + 2^63) >> 64 for m = m(f), or 10 m(f) where the product has
 // fifteen digits. m x B exceeds (m x m(p) / kUnit) x 2^64 by less than
 // m < 2^30, less than a 2^34th part of 2^64, while (m x m(p) + kHalfUnit) /

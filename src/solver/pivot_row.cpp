@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "decimal/decimal.h"
-#include "solver/fast_path.h"
 #include "solver/update_kernels.h"
 
 namespace simeq::elimination {
@@ -11,14 +10,6 @@ namespace simeq::elimination {
 PivotDivision::PivotDivision(const Decimal& pivot) : pivot_(pivot) {
   if (!pivot.is_zero())
     reciprocal_ = static_cast<std::uint64_t>((Wide{1} << kReciprocalShift) / pivot.mantissa()) + 1;
-}
-
-void PivotRow::add(int j, const Decimal& p) {
-  const int c = count++;
-  column[c] = j;
-  mantissa[c] = p.mantissa();
-  exponent[c] = p.exponent() - Decimal::kExponentBias;
-  negative[c] = p.negative() ? ~0u : 0u;
 }
 
 void PivotRow::finish() {
@@ -34,7 +25,6 @@ void PivotRow::finish() {
     const auto below =
         static_cast<std::uint64_t>(static_cast<double>(k15) / static_cast<double>(pm));
     fifteen_below[c] = static_cast<std::uint32_t>(below + (below * pm < k15 ? 1u : 0u));
-    by_unit[c] = fast_path::by_unit(pm);
   }
 }
 

@@ -56,7 +56,7 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
   // The common case runs straight through. One branch leaves it, for a row
   // outside the fast path or a result that needs normalising, both rare on
   // real data; the choices that follow the digits are selections.
-  const std::uint64_t by_unit = row.by_unit[c];
+  const std::uint64_t by_unit = fast_path::by_unit(row.mantissa[c]);
   const std::uint32_t fifteen_below = row.fifteen_below[c];
   const int pe = row.exponent[c];
   const std::uint32_t p_plus = ~row.negative[c];

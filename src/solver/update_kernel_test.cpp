@@ -19,6 +19,7 @@
 #include "decimal/decimal.h"
 #include "runtime/run_fault.h"
 #include "solver/elimination.h"
+#include "solver/fast_path.h"
 #include "solver/update_kernels.h"
 #include "testing/operand_source.h"
 
@@ -250,10 +251,10 @@ TEST(UpdateKernelsLong, TenMillionTriplesEach) {
   }
 }
 
-// The bound below which m(f) x m(p) has fifteen digits, and the multiplier
-// that rounds the product, for every m(p).
-TEST(UpdateKernelsLong, PivotRowBoundsForEveryMantissa) {
-  __extension__ typedef unsigned __int128 Wide;
+// The bound below which m(f) x m(p) has fifteen digits (PivotRow), and the
+// multiplier that rounds the product (fast_path::by_unit), for every m(p).
+TEST(UpdateKernelsLong, ProductBoundsForEveryMantissa) {
+  using fast_path::Wide;
   PivotRow row;
   long wrong = 0;
   for (std::uint32_t pm = Decimal::kMantissaMin; pm < Decimal::kMantissaEnd; ++pm) {
@@ -265,8 +266,8 @@ TEST(UpdateKernelsLong, PivotRowBoundsForEveryMantissa) {
       ADD_FAILURE() << pm << ": " << row.fifteen_below[0] << ", want " << want;
     // floor(pm x 2^64 / 10^8) + 1 by the 128-bit division.
     const auto by_unit = static_cast<std::uint64_t>((Wide{pm} << 64) / 100000000u) + 1;
-    if (row.by_unit[0] != by_unit && ++wrong <= 20)
-      ADD_FAILURE() << pm << ": by_unit " << row.by_unit[0] << ", want " << by_unit;
+    if (fast_path::by_unit(pm) != by_unit && ++wrong <= 20)
+      ADD_FAILURE() << pm << ": by_unit " << fast_path::by_unit(pm) << ", want " << by_unit;
   }
 }
 

@@ -55,7 +55,7 @@ inline constexpr std::int32_t kInactive = -1024;
 struct StepFactors {
   // One more than the rows, so that a vector may load the odd rows by
   // starting one row on.
-  alignas(64) std::uint32_t mantissa[kPaddedRows + 1] = {};
+  alignas(64) std::uint32_t mantissa[kPaddedRows + 1];
   alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
   int rows = 0;                                     // rows 0 to rows - 1 (I = 1 to N) may be active
@@ -78,15 +78,18 @@ struct PivotRow {
   // m(f) x m(p) has fifteen digits exactly where m(f) is below this; such a
   // product is formed with 10 m(p), so that every one rounds at its ninth.
   alignas(64) std::uint32_t fifteen_below[Matrix::kColumns];
-  // The product's rounding by a multiplication: floor(m(p) x 2^64 / 10^8) + 1,
-  // so that for the m = m(f) or 10 m(f) of a product, (m x by_unit + 2^63) >> 64
-  // is (m x m(p) + kHalfUnit) div kUnit (fast_path.h).
-  alignas(64) std::uint64_t by_unit[Matrix::kColumns];
   int count = 0;
 
-  // Lists p, which is not zero, for the column `column` (J - 1).
-  void add(int column, const Decimal& p);
-  // Sets fifteen_below and by_unit, once every entry is listed.
+  // Lists p, which is not zero, for the column `column` (J - 1). Inline, as
+  // it runs for every element of the pivot row.
+  void add(int j, const Decimal& p) {
+    const int c = count++;
+    column[c] = j;
+    mantissa[c] = p.mantissa();
+    exponent[c] = p.exponent() - Decimal::kExponentBias;
+    negative[c] = p.negative() ? ~0u : 0u;
+  }
+  // Sets fifteen_below, once every entry is listed.
   void finish();
   [[nodiscard]] Decimal value(int c) const {
     return Decimal::from_parts(negative[c] != 0, mantissa[c],
