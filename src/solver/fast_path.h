@@ -28,10 +28,10 @@ inline constexpr std::uint32_t kCarry = Decimal::kMantissaEnd;
 // The product's rounding by a multiplication in place of the division by
 // kUnit: with B = floor(m(p) x 2^64 / kUnit) + 1 (by_unit),
 // t = (m x B + 2^63) >> 64 for m = m(f), or 10 m(f) where the product has
-// fifteen digits. m x B exceeds (m x m(p) / kUnit) x 2^64 by less than
-// m < 2^30, less than a 2^34th part of 2^64, while (m x m(p) + kHalfUnit) /
-// kUnit lies at least 1 / kUnit below the next whole number: the shift
-// gives its whole part.
+// fifteen digits. m x B exceeds m x m(p) x 2^64 / kUnit by at most m < 2^30,
+// not a 2^34th part of 2^64 and so less than 2^64 / kUnit, while
+// (m x m(p) + kHalfUnit) / kUnit lies at least 1 / kUnit below the next whole
+// number: the shift gives its whole part.
 __extension__ typedef unsigned __int128 Wide;
 static_assert(std::uint64_t{Decimal::kMantissaEnd} * 10 < std::uint64_t{1} << 30 &&
               (std::uint64_t{1} << 30) * kUnit < std::uint64_t{1} << 63);

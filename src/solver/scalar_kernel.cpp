@@ -121,8 +121,8 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
       std::uint32_t v = (static_cast<std::uint32_t>(r) ^ r_minus) - r_minus;
       if (v >= Decimal::kMantissaEnd) {
         // Normalisation: a ninth digit pushes the last one out, and that
-        // digit is the one the rounding looks at. Departs: (sum + 5) div 10
-        // rounds and carries at once.
+        // digit is the one the rounding looks at. Departs: the sum m(L) + W,
+        // v less up, as (sum + 5) div 10, which rounds and carries at once.
         v = (v - (twice & 1u) + 5) / 10;
         ++e;
       } else {

@@ -80,8 +80,8 @@ struct PivotRow {
   alignas(64) std::uint32_t fifteen_below[Matrix::kColumns];
   int count = 0;
 
-  // Lists p, which is not zero, for the column `column` (J - 1). Inline, as
-  // it runs for every element of the pivot row.
+  // Lists p, which is not zero, for the column j (J - 1). Inline, as it runs
+  // for every element of the pivot row.
   void add(int j, const Decimal& p) {
     const int c = count++;
     column[c] = j;
