@@ -8,6 +8,7 @@
 // typing, scanning, echo, elimination and report.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -155,6 +156,65 @@ void VectorElimination(benchmark::State& state) {
   });
 }
 BENCHMARK(VectorElimination)->Name("Elimination/vector")->Unit(benchmark::kMicrosecond);
+
+// The first five equations of the same system, column 51 as their right-hand
+// side: a small problem, where the work of each pivot outweighs its updates
+// (80 of them). Only the six columns in use are copied in.
+const simeq::MainVariables& five_problem() {
+  static const simeq::MainVariables* v = [] {
+    static simeq::MainVariables p;
+    simeq::test_support::MemoryConsole con;
+    simeq::RunContext ctx(con);
+    const Problem q = problem();
+    for (int i = 1; i <= 5; ++i)
+      for (int j = 1; j <= 6; ++j)
+        p.A.element(ctx, simeq::CallSite::ReadRow, Decimal::from_int(i), Decimal::from_int(j)) =
+            to_decimal(q.at(i, j == 6 ? kNM : j));
+    p.N = Decimal::from_int(5);
+    p.M = Decimal::from_int(1);
+    p.NM = Decimal::from_int(6);
+    p.EPS = Decimal{};
+    return &p;
+  }();
+  return *v;
+}
+
+template <typename Eliminate>
+void five_elimination(benchmark::State& state, Eliminate eliminate) {
+  simeq::test_support::MemoryConsole con;
+  simeq::RunContext ctx(con);
+  static simeq::MainVariables v;
+  static simeq::MainVariables source = five_problem();
+  const simeq::ArrayView from = source.A.view();
+  const simeq::ArrayView to = v.A.view();
+  for (auto _ : state) {
+    std::copy_n(from.data, 6 * Matrix::kRows, to.data);
+    v.N = source.N;
+    v.M = source.M;
+    v.NM = source.NM;
+    v.EPS = source.EPS;
+    if (!eliminate(ctx, v)) state.SkipWithError("small pivot");
+    benchmark::DoNotOptimize(v.DETER);
+  }
+}
+
+void ScalarFive(benchmark::State& state) {
+  five_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
+    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Scalar);
+  });
+}
+BENCHMARK(ScalarFive)->Name("Elimination/five/scalar")->Unit(benchmark::kMicrosecond);
+
+void VectorFive(benchmark::State& state) {
+  if (!simeq::vector_kernel_available()) {
+    state.SkipWithError("no vector kernel on this processor");
+    return;
+  }
+  five_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
+    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Vector);
+  });
+}
+BENCHMARK(VectorFive)->Name("Elimination/five/vector")->Unit(benchmark::kMicrosecond);
 
 // Each vector kernel this processor can run, the best one (above) included.
 void KernelElimination(benchmark::State& state, simeq::elimination::StepKernel kernel) {

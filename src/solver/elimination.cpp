@@ -83,13 +83,17 @@ void store(const WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
 
 namespace elimination {
 
-// The rows past the problem, which the vectors read and never update.
+// The rows past the problem up to the end of the last vector, which the
+// vectors read and never update, and the one past them that the odd rows'
+// load reaches.
 void set_padding(StepFactors& f, int rows) {
   f.rows = rows;
-  for (int i = rows; i < kPaddedRows; ++i) {
+  const int padded = (rows + kVectorRows - 1) / kVectorRows * kVectorRows;
+  for (int i = rows; i < padded; ++i) {
     f.mantissa[i] = f.negative[i] = 0;
     f.exponent[i] = kInactive;
   }
+  f.mantissa[padded] = 0;
 }
 
 std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, int k) {

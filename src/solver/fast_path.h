@@ -25,6 +25,25 @@ inline constexpr std::uint64_t kHalfUnit = decimal_detail::kProductHalfUnit;
 // A rounded product that reaches this has carried into a ninth digit.
 inline constexpr std::uint32_t kCarry = Decimal::kMantissaEnd;
 
+// The product's rounding by a multiplication in place of the division by
+// kUnit: with B = floor(m(p) x 2^64 / kUnit) + 1 (by_unit),
+// t = (m x B + 2^63) >> 64 for m = m(f), or 10 m(f) where the product has
+// fifteen digits. m x B exceeds m x m(p) x 2^64 / kUnit by at most m < 2^30,
+// not a 2^34th part of 2^64 and so less than 2^64 / kUnit, while
+// (m x m(p) + kHalfUnit) / kUnit lies at least 1 / kUnit below the next whole
+// number: the shift gives its whole part.
+__extension__ typedef unsigned __int128 Wide;
+static_assert(std::uint64_t{Decimal::kMantissaEnd} * 10 < std::uint64_t{1} << 30 &&
+              (std::uint64_t{1} << 30) * kUnit < std::uint64_t{1} << 63);
+// B from m(p) without a division of 128 bits: 2^64 = kUnitsIn2To64 x kUnit +
+// kRestOf2To64, so B = m(p) x kUnitsIn2To64 + (m(p) x kRestOf2To64) div kUnit + 1.
+inline constexpr std::uint64_t kUnitsIn2To64 = ~std::uint64_t{0} / kUnit;
+inline constexpr std::uint64_t kRestOf2To64 = ~std::uint64_t{0} % kUnit + 1;
+static_assert(kRestOf2To64 < kUnit);
+constexpr std::uint64_t by_unit(std::uint32_t pm) {
+  return pm * kUnitsIn2To64 + pm * kRestOf2To64 / kUnit + 1;
+}
+
 // The alignment by a table in place of a division: twice W and `up` at once,
 // as twice m(S) div 10^d = (m(S) x multiplier) >> shift, whose last bit is
 // whether the first digit dropped is 5 or more and whose other bits are W.

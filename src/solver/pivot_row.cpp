@@ -12,14 +12,6 @@ PivotDivision::PivotDivision(const Decimal& pivot) : pivot_(pivot) {
     reciprocal_ = static_cast<std::uint64_t>((Wide{1} << kReciprocalShift) / pivot.mantissa()) + 1;
 }
 
-void PivotRow::add(int j, const Decimal& p) {
-  const int c = count++;
-  column[c] = j;
-  mantissa[c] = p.mantissa();
-  exponent[c] = p.exponent() - Decimal::kExponentBias;
-  negative[c] = p.negative() ? ~0u : 0u;
-}
-
 void PivotRow::finish() {
   // ceil(10^15 / m(p)) from a division in double, much faster than one in
   // integers, and in a loop of its own, where the divisions overlap. The

@@ -35,98 +35,119 @@ namespace {
 
 using namespace fast_path;
 
+// kTwiceW by d mod 256, with no S left from d = 9 on: inside the fast path
+// d is at most 252, and a row outside it is not stored, whatever d.
+struct TwiceWTable {
+  TwiceW by[256];
+};
+constexpr TwiceWTable twice_w_table() {
+  TwiceWTable t{};
+  for (int d = 0; d < 256; ++d) t.by[d] = kTwiceW[d < 9 ? d : 9];
+  return t;
+}
+constexpr TwiceWTable kTwiceWTable = twice_w_table();
+
+// The squares of the mantissas that need no normalisation: 10^7 to 10^8 - 1.
+constexpr std::uint64_t kSquareMin = std::uint64_t{Decimal::kMantissaMin} * Decimal::kMantissaMin;
+constexpr std::uint64_t kSquareEnd = std::uint64_t{Decimal::kMantissaEnd} * Decimal::kMantissaEnd;
+
 std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, int c,
-                                   std::int32_t* __restrict mantissa,
-                                   std::int32_t* __restrict exponent) {
-  // Selections by masks (pick) where the digits decide and either way is as
-  // likely: a branch there would be mispredicted half the time. The other
-  // choices go mostly one way on real data and stay conditions, which
-  // measured faster than masks.
-  using decimal_detail::pick;
-  const std::uint32_t pm = row.mantissa[c];
-  const std::uint32_t pm10 = pm * 10u;
+                                   WorkingMatrix& w) {
+  // The common case runs straight through. One branch leaves it, for a row
+  // outside the fast path or a result that needs normalising, both rare on
+  // real data; the choices that follow the digits are selections.
+  const std::uint64_t by_unit = fast_path::by_unit(row.mantissa[c]);
   const std::uint32_t fifteen_below = row.fifteen_below[c];
   const int pe = row.exponent[c];
-  const std::uint32_t pn = row.negative[c];
-  const std::uint32_t* __restrict fm_of = f.mantissa;
-  const std::int32_t* __restrict fe_of = f.exponent;
-  const std::uint32_t* __restrict fn_of = f.negative;
+  const std::uint32_t p_plus = ~row.negative[c];
+  // One column of w, addressed from w itself: one register for both halves.
+  const int jc = row.column[c];
 
-  std::uint64_t done = 0;
-  for (int i = 0; i < f.rows; ++i) {
-    const std::uint32_t fm = fm_of[i];
-    const std::int32_t a = mantissa[i];
-    const std::int32_t a_exponent = exponent[i];
-    const bool a_negative = a < 0;
-    const auto a_mantissa = static_cast<std::uint32_t>(a_negative ? -a : a);
+  const int rows = f.rows;
+  std::uint64_t left = 0;
+  for (int i = 0; i < rows; ++i) {
+    const std::uint32_t fm = f.mantissa[i];
+    const std::int32_t a = w.mantissa[jc][i];
+    const std::int32_t a_exponent = w.exponent[jc][i];
 
     // Product. Departs: fifteen digits known from m(f) alone (PivotRow's
-    // bound), and a product that carries is left to the exact path (kCarry).
-    // A row that line 21 skips has a factor exponent that puts its product
-    // far below the range.
-    const bool fifteen = fm < fifteen_below;
-    const std::uint64_t exact = std::uint64_t{fm} * (fifteen ? pm10 : pm);
-    const auto t = static_cast<std::uint32_t>((exact + kHalfUnit) / kUnit);
-    const int te = fe_of[i] + pe - static_cast<int>(fifteen);
-    const bool y_negative = fn_of[i] == pn;
+    // bound), the rounding by a multiplication (by_unit), and a product that
+    // carries is left to the exact path (kCarry). A row that line 21 skips
+    // has a factor exponent that puts its product far below the range.
+    const auto fifteen = static_cast<std::uint32_t>(fm < fifteen_below);
+    const Wide exact = Wide{fm * (1 + 9 * fifteen)} * by_unit;
+    const auto t = static_cast<std::uint32_t>(exact >> 64) +
+                   static_cast<std::uint32_t>(static_cast<std::uint64_t>(exact) >> 63);
+    const int te = f.exponent[i] + pe - static_cast<int>(fifteen);
+    // y = -(f x p) with its sign, as a is held.
+    const std::uint32_t y_minus = f.negative[i] ^ p_plus;
+    const auto y = static_cast<std::int32_t>((t ^ y_minus) - y_minus);
 
-    // Order, as the recipe has it.
-    const decimal_detail::Ordered o =
-        decimal_detail::order(a_mantissa, a_exponent, a_negative, t, te, y_negative);
-    const std::uint32_t ml = o.ml;
-    const std::uint32_t ms = o.ms;
-    const int el = o.el;
-    const auto d = static_cast<std::uint32_t>(el - o.es);
+    // Order. Departs: the mantissas with their signs, as the working form
+    // holds them.
+    const bool y_is_l = te > a_exponent;
+    const std::int32_t l = y_is_l ? y : a;
+    const std::int32_t s = y_is_l ? a : y;
+    const int el = y_is_l ? te : a_exponent;
+    const int es = y_is_l ? a_exponent : te;
 
     // Alignment. Departs: a multiplication from a table (kTwiceW) in place of
     // the divisions, giving twice W with `up` as its last bit.
-    const TwiceW& by = kTwiceW[d < 9 ? d : 9];
+    const auto s_minus = static_cast<std::uint32_t>(s >> 31);
+    const std::uint32_t ms = (static_cast<std::uint32_t>(s) ^ s_minus) - s_minus;
+    const TwiceW& by = kTwiceWTable.by[static_cast<std::uint8_t>(el - es)];
     const auto twice = static_cast<std::uint32_t>((ms * std::uint64_t{by.multiplier}) >> by.shift);
-    const std::uint32_t w = twice >> 1;
-    const std::uint32_t up = twice & 1u;
 
-    // Sum, normalisation and rounding. Departs: one comparison for both ends,
-    // since a sum that reaches 10^8 with its rounding (a ninth digit, or the
-    // carry of 99999999 + 1) is (sum + 5) div 10 one place up.
-    const std::uint32_t sum = ml + w;
-    const bool nine = sum + up >= Decimal::kMantissaEnd;
-    const std::uint32_t sum_t = nine ? (sum + 5) / 10 : sum + up;
-    const int sum_e = el + static_cast<int>(nine);
+    // Sum or difference. Departs: L plus W + up with S's sign, one signed
+    // addition for both: the sum's rounding adds up as the difference's S
+    // does, and a difference that turns round has S's sign by itself.
+    const std::uint32_t w_up = (twice + 1) >> 1;
+    std::int32_t r = l + static_cast<std::int32_t>((w_up ^ s_minus) - s_minus);
+    int e = el;
 
-    // Difference and normalisation. Departs: at most one leading digit lost
-    // (kShortestDifference), the rest is left to the exact path.
-    const auto signed_difference = static_cast<std::int32_t>(ml - w - up);
-    const bool turned = signed_difference < 0;
-    const auto difference =
-        static_cast<std::uint32_t>(turned ? -signed_difference : signed_difference);
-    const bool short_by_one = difference < Decimal::kMantissaMin;
-    const std::uint32_t difference_t = short_by_one ? difference * 10 : difference;
-    const int difference_e = el - static_cast<int>(short_by_one);
-
-    // Departs: both ways taken, the result chosen by the signs with a mask.
-    const bool same = a_negative == y_negative;
-    const std::uint32_t tm = pick(same, sum_t, difference_t);
-    const auto em = static_cast<std::int32_t>(
-        pick(same, static_cast<std::uint32_t>(sum_e), static_cast<std::uint32_t>(difference_e)));
-    const bool fast = (o.es >= kLowestExponent) & (el <= kHighestExponent) & (t < kCarry) &
-                      (same | (difference >= kShortestDifference));
-
-    const bool negative = o.l_negative != (turned & !same);
-    const std::int32_t result =
-        negative ? -static_cast<std::int32_t>(tm) : static_cast<std::int32_t>(tm);
-    mantissa[i] = fast ? result : a;
-    exponent[i] = fast ? em : a_exponent;
-    done |= static_cast<std::uint64_t>(fast) << i;
+    // Departs: the exact path takes exponents near the ends (fast_path.h).
+    // Each bound is a difference that goes below zero outside it, and a
+    // result that needs no normalisation has a square from 10^14 to below
+    // 10^16: one test of their signs and one of the square finds any other.
+    const std::int32_t outside = (es - kLowestExponent) | (kHighestExponent - el) |
+                                 static_cast<std::int32_t>(kCarry - 1 - t);
+    const auto square = static_cast<std::uint64_t>(std::int64_t{r} * r);
+    if ((outside < 0) | (square - kSquareMin >= kSquareEnd - kSquareMin)) [[unlikely]] {
+      if (outside < 0) {
+        left |= std::uint64_t{1} << i;
+        continue;
+      }
+      const auto r_minus = static_cast<std::uint32_t>(r >> 31);
+      std::uint32_t v = (static_cast<std::uint32_t>(r) ^ r_minus) - r_minus;
+      if (v >= Decimal::kMantissaEnd) {
+        // Normalisation: a ninth digit pushes the last one out, and that
+        // digit is the one the rounding looks at. Departs: the sum m(L) + W,
+        // v less up, as (sum + 5) div 10, which rounds and carries at once.
+        v = (v - (twice & 1u) + 5) / 10;
+        ++e;
+      } else {
+        // Normalisation. Departs: at most one leading digit lost
+        // (kShortestDifference), the rest is left to the exact path.
+        if (v < kShortestDifference) {
+          left |= std::uint64_t{1} << i;
+          continue;
+        }
+        v *= 10;
+        --e;
+      }
+      r = static_cast<std::int32_t>((v ^ r_minus) - r_minus);
+    }
+    w.mantissa[jc][i] = r;
+    w.exponent[jc][i] = e;
   }
-  return done;
+  return ~left & ((std::uint64_t{2} << (rows - 1)) - 1);
 }
 
 }  // namespace
 
 void update_step_scalar(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
                         std::uint64_t* done) {
-  for (int c = 0; c < row.count; ++c)
-    done[c] = update_column_scalar(f, row, c, w.mantissa[row.column[c]], w.exponent[row.column[c]]);
+  for (int c = 0; c < row.count; ++c) done[c] = update_column_scalar(f, row, c, w);
 }
 
 }  // namespace simeq::elimination

@@ -19,6 +19,7 @@
 #include "decimal/decimal.h"
 #include "runtime/run_fault.h"
 #include "solver/elimination.h"
+#include "solver/fast_path.h"
 #include "solver/update_kernels.h"
 #include "testing/operand_source.h"
 
@@ -250,8 +251,10 @@ TEST(UpdateKernelsLong, TenMillionTriplesEach) {
   }
 }
 
-// The bound below which m(f) x m(p) has fifteen digits, for every m(p).
-TEST(UpdateKernelsLong, FifteenDigitBoundForEveryMantissa) {
+// The bound below which m(f) x m(p) has fifteen digits (PivotRow), and the
+// multiplier that rounds the product (fast_path::by_unit), for every m(p).
+TEST(UpdateKernelsLong, ProductBoundsForEveryMantissa) {
+  using fast_path::Wide;
   PivotRow row;
   long wrong = 0;
   for (std::uint32_t pm = Decimal::kMantissaMin; pm < Decimal::kMantissaEnd; ++pm) {
@@ -261,6 +264,10 @@ TEST(UpdateKernelsLong, FifteenDigitBoundForEveryMantissa) {
     const std::uint64_t want = (1000000000000000u + pm - 1) / pm;  // ceil(10^15 / pm)
     if (row.fifteen_below[0] != want && ++wrong <= 20)
       ADD_FAILURE() << pm << ": " << row.fifteen_below[0] << ", want " << want;
+    // floor(pm x 2^64 / 10^8) + 1 by the 128-bit division.
+    const auto by_unit = static_cast<std::uint64_t>((Wide{pm} << 64) / 100000000u) + 1;
+    if (fast_path::by_unit(pm) != by_unit && ++wrong <= 20)
+      ADD_FAILURE() << pm << ": by_unit " << fast_path::by_unit(pm) << ", want " << by_unit;
   }
 }
 

@@ -55,7 +55,7 @@ inline constexpr std::int32_t kInactive = -1024;
 struct StepFactors {
   // One more than the rows, so that a vector may load the odd rows by
   // starting one row on.
-  alignas(64) std::uint32_t mantissa[kPaddedRows + 1] = {};
+  alignas(64) std::uint32_t mantissa[kPaddedRows + 1];
   alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
   int rows = 0;                                     // rows 0 to rows - 1 (I = 1 to N) may be active
@@ -80,8 +80,15 @@ struct PivotRow {
   alignas(64) std::uint32_t fifteen_below[Matrix::kColumns];
   int count = 0;
 
-  // Lists p, which is not zero, for the column `column` (J - 1).
-  void add(int column, const Decimal& p);
+  // Lists p, which is not zero, for the column j (J - 1). Inline, as it runs
+  // for every element of the pivot row.
+  void add(int j, const Decimal& p) {
+    const int c = count++;
+    column[c] = j;
+    mantissa[c] = p.mantissa();
+    exponent[c] = p.exponent() - Decimal::kExponentBias;
+    negative[c] = p.negative() ? ~0u : 0u;
+  }
   // Sets fifteen_below, once every entry is listed.
   void finish();
   [[nodiscard]] Decimal value(int c) const {
