@@ -24,42 +24,62 @@ using namespace program;
 constexpr Decimal kMaxEquations = Decimal::from_int(Matrix::kRows);
 constexpr Decimal kMaxColumns = Decimal::from_int(Matrix::kColumns);
 
-// The implied loop (A(I,J), J=1,NM): row I of A, columns 1 to NM.
-struct RowGroup {
-  explicit RowGroup(MainVariables& v)
-      : element{IoItem::make_value(Target::element(v.A.view(), v.I, v.J), ValueKind::Real)},
-        group(IoItem::make_group(IoGroup{&v.J, &kOne, &v.NM, &kOne, element})) {}
-  RowGroup(const RowGroup&) = delete;  // `group` points into `element`
-  RowGroup& operator=(const RowGroup&) = delete;
+// The I/O lists of MAIN's statements. Each names only variables that live
+// as long as the run, so they are made once, not at every statement.
+class StatementLists {
+ public:
+  explicit StatementLists(MainVariables& v)
+      : element_{IoItem::make_value(Target::element(v.A.view(), v.I, v.J), ValueKind::Real)},
+        // The implied loop (A(I,J), J=1,NM): row I of A, columns 1 to NM.
+        row_{IoItem::make_group(IoGroup{&v.J, &kOne, &v.NM, &kOne, element_})},
+        ask_n_{IoItem::make_text(kAskEquations),
+               IoItem::make_value(Target::of(v.N), ValueKind::Integer)},
+        ask_m_{IoItem::make_text(kAskVectors),
+               IoItem::make_value(Target::of(v.M), ValueKind::Integer)},
+        ask_eps_{IoItem::make_text(kAskPivotLimit),
+                 IoItem::make_value(Target::of(v.EPS), ValueKind::Real)},
+        ask_row_{IoItem::make_text(kAskRow), row_.front()},
+        determinant_{IoItem::make_value(Target::of(v.DETER), ValueKind::Real),
+                     IoItem::make_value(Target::of(v.N), ValueKind::Integer),
+                     IoItem::make_value(Target::of(v.NM), ValueKind::Integer)} {}
+  StatementLists(const StatementLists&) = delete;  // the lists point into each other
+  StatementLists& operator=(const StatementLists&) = delete;
 
-  std::array<IoItem, 1> element;
-  IoItem group;
+  IoList ask_n() const { return ask_n_; }
+  IoList ask_m() const { return ask_m_; }
+  IoList ask_eps() const { return ask_eps_; }
+  IoList ask_row() const { return ask_row_; }
+  IoList row() const { return row_; }
+  IoList determinant() const { return determinant_; }
+
+ private:
+  std::array<IoItem, 1> element_;
+  std::array<IoItem, 1> row_;
+  std::array<IoItem, 2> ask_n_;
+  std::array<IoItem, 2> ask_m_;
+  std::array<IoItem, 2> ask_eps_;
+  std::array<IoItem, 2> ask_row_;
+  std::array<IoItem, 3> determinant_;
 };
 
-// A prompt and one variable.
-void read_variable(RunContext& ctx, CallSite site, std::string_view prompt, Decimal& target,
-                   ValueKind kind) {
-  const std::array items{IoItem::make_text(prompt), IoItem::make_value(Target::of(target), kind)};
-  at(ctx, site);
-  read_list(ctx, items);
-}
-
 // Row I of A under "(' ',7F13.7)": the echo, and the rows of the report.
-void write_row(RunContext& ctx, CallSite site, MainVariables& v) {
-  const RowGroup row(v);
+void write_row(RunContext& ctx, CallSite site, const StatementLists& lists) {
   at(ctx, site);
-  write_list(ctx, kConsoleUnit, kRowFormat, std::span(&row.group, 1));
+  write_list(ctx, kConsoleUnit, kRowFormat, lists.row());
 }
 
-}  // namespace
-
-bool read_problem(RunContext& ctx, MainVariables& v) {
+// Lines 3 to 9: the dialogue and the rows. False when the problem was refused
+// as larger than the matrix.
+bool read_problem(RunContext& ctx, MainVariables& v, const StatementLists& lists) {
   mark_line(ctx, 3);
-  read_variable(ctx, CallSite::ReadN, kAskEquations, v.N, ValueKind::Integer);
+  at(ctx, CallSite::ReadN);
+  read_list(ctx, lists.ask_n());
   mark_line(ctx, 4);
-  read_variable(ctx, CallSite::ReadM, kAskVectors, v.M, ValueKind::Integer);
+  at(ctx, CallSite::ReadM);
+  read_list(ctx, lists.ask_m());
   mark_line(ctx, 5);
-  read_variable(ctx, CallSite::ReadEps, kAskPivotLimit, v.EPS, ValueKind::Real);
+  at(ctx, CallSite::ReadEps);
+  read_list(ctx, lists.ask_eps());
 
   mark_line(ctx, 6);
   at(ctx, CallSite::SumNM);
@@ -77,49 +97,44 @@ bool read_problem(RunContext& ctx, MainVariables& v) {
   CountedLoop rows(ctx, v.I, kOne, v.N, {CallSite::RowLoopStart, CallSite::RowLoopStep});
   do {
     mark_line(ctx, 8);
-    {
-      const RowGroup row(v);
-      const std::array items{IoItem::make_text(kAskRow), row.group};
-      at(ctx, CallSite::ReadRow);
-      read_list(ctx, items);
-    }
+    at(ctx, CallSite::ReadRow);
+    read_list(ctx, lists.ask_row());
     mark_line(ctx, 9);
-    write_row(ctx, CallSite::WriteRowEcho, v);
+    write_row(ctx, CallSite::WriteRowEcho, lists);
   } while (rows.next());
   return true;
 }
+
+// Lines 26 to 28: the determinant, the heading and the reduced rows.
+void write_report(RunContext& ctx, MainVariables& v, const StatementLists& lists) {
+  mark_line(ctx, 26);
+  at(ctx, CallSite::WriteDeterminant);
+  write_list(ctx, kConsoleUnit, kReportFormat, lists.determinant());
+
+  mark_line(ctx, 27);
+  CountedLoop rows(ctx, v.I, kOne, v.N, {CallSite::PrintLoopStart, CallSite::PrintLoopStep});
+  do {
+    mark_line(ctx, 28);
+    write_row(ctx, CallSite::WriteRow, lists);
+  } while (rows.next());
+}
+
+}  // namespace
 
 bool eliminate(RunContext& ctx, MainVariables& v) {
   static const UpdateKernel kernel = best_update_kernel();
   return eliminate_with(ctx, v, kernel);
 }
 
-void write_report(RunContext& ctx, MainVariables& v) {
-  mark_line(ctx, 26);
-  {
-    const std::array items{IoItem::make_value(Target::of(v.DETER), ValueKind::Real),
-                           IoItem::make_value(Target::of(v.N), ValueKind::Integer),
-                           IoItem::make_value(Target::of(v.NM), ValueKind::Integer)};
-    at(ctx, CallSite::WriteDeterminant);
-    write_list(ctx, kConsoleUnit, kReportFormat, items);
-  }
-
-  mark_line(ctx, 27);
-  CountedLoop rows(ctx, v.I, kOne, v.N, {CallSite::PrintLoopStart, CallSite::PrintLoopStep});
-  do {
-    mark_line(ctx, 28);
-    write_row(ctx, CallSite::WriteRow, v);
-  } while (rows.next());
-}
-
 void MAIN(RunContext& ctx) {
   MainVariables v;
+  const StatementLists lists(v);
   enter_unit(ctx, "MAIN  ");
   mark_line(ctx, 2);
   for (;;) {
-    if (!read_problem(ctx, v)) continue;
+    if (!read_problem(ctx, v, lists)) continue;
     if (!eliminate(ctx, v)) continue;
-    write_report(ctx, v);
+    write_report(ctx, v, lists);
   }
 }
 

@@ -30,14 +30,8 @@ struct MainVariables {
 // Runs the solver until a fault ends the run; never returns normally.
 [[noreturn]] void MAIN(RunContext& ctx);
 
-// The phases of one problem, each beginning at its first source line.
-// Lines 3 to 9: the dialogue and the rows. False when the problem was refused
-// as larger than the matrix.
-bool read_problem(RunContext& ctx, MainVariables& v);
 // Lines 10 to 24: the elimination. False when a small pivot ended it (the
 // warning has been written).
 bool eliminate(RunContext& ctx, MainVariables& v);
-// Lines 26 to 28: the determinant, the heading and the reduced rows.
-void write_report(RunContext& ctx, MainVariables& v);
 
 }  // namespace simeq
