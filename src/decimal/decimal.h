@@ -118,6 +118,9 @@ class Decimal {
 // 0 and 1, or one of 100000 or more; also for a whole part of 65536 to 99999,
 // which the result cannot hold.
 [[nodiscard]] inline std::uint16_t to_index(const Decimal& a);
+// a itself when it is a whole number from 1 to 65535, for which to_index
+// gives a back unchanged and add_one is exact; 0 for every other value.
+[[nodiscard]] inline std::uint32_t whole_subscript(const Decimal& a);
 // INTEGER addition: add, then to_integer.
 [[nodiscard]] inline Decimal add_integer(const Decimal& a, const Decimal& b);
 // subtract(a, multiply(f, p)) in one pass, for the elimination's update: the

@@ -262,6 +262,16 @@ inline std::uint16_t to_index(const Decimal& a) {
   return static_cast<std::uint16_t>(whole);
 }
 
+inline std::uint32_t whole_subscript(const Decimal& a) {
+  using namespace decimal_detail;
+  // Digits before the point, less one: 0 to 4 for 1 to 99999. Zero, values
+  // below 1 and negative ones fall outside.
+  const auto k = static_cast<unsigned>(a.exponent() - (kBias + 1));
+  if (a.negative() || k >= 5) return 0;
+  const std::uint32_t whole = div_pow10(a.mantissa(), 7 - k);
+  return whole * kPow10[7 - k] == a.mantissa() && whole <= 0xFFFFu ? whole : 0;
+}
+
 inline Decimal add_integer(const Decimal& a, const Decimal& b) {
   return to_integer(add(a, b));
 }

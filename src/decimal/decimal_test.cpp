@@ -286,6 +286,31 @@ TEST(DecimalFaults, OperationsRaiseTheirFaults) {
   }
 }
 
+// whole_subscript against its definition by the operations: a whole number
+// (to_integer leaves it) from 1 to 65535, given as to_index gives it.
+TEST(DecimalWholeSubscript, IsTheWholeNumbersToIndexKeeps) {
+  constexpr Decimal kOne = Decimal::from_int(1);
+  constexpr Decimal kPast = Decimal::from_int(65536);
+  const auto expected = [&](const Decimal& a) -> std::uint32_t {
+    if (compare(a, kOne) < 0 || compare(a, kPast) >= 0 || !(to_integer(a) == a)) return 0;
+    return to_index(a);
+  };
+  const auto check = [&](const Decimal& a) {
+    SCOPED_TRACE(testing::Message() << "value " << show(a.bytes()));
+    EXPECT_EQ(whole_subscript(a), expected(a));
+  };
+  for (std::int32_t n = 0; n <= 100000; ++n) {
+    const Decimal x = Decimal::from_int(n);
+    check(x);
+    check(Decimal::from_int(-n));
+    check(divide(x, Decimal::from_int(10)));  // a tenth off the whole numbers
+    check(add(x, dec("0.00001")));            // the eighth digit of 999.99999
+  }
+  for (const char* text : {"0.99999999", "1.0000001", "65535.0", "65535.001", "65536", "1E5", "1E8",
+                           "1E-127", "9.9999999E126", "-9.9999999E126"})
+    check(dec(text));
+}
+
 TEST(DecimalFaults, LargestValuesThatStillFit) {
   const ArithmeticRow rows[] = {
       {__LINE__, multiply, "1.0E+63", "1.0E+63", "10 00 00 00 00 FF"},

@@ -79,15 +79,14 @@ class ColumnRun {
       return false;
     // S itself must be a whole number a subscript can hold, so that adding
     // one is exact and to_index gives it back unchanged.
-    const Decimal& s = *g.start;
-    if (s.negative() || s.exponent() <= Decimal::kExponentBias ||
-        compare(s, Decimal::from_int(65536)) >= 0 || to_integer(s) != s)
-      return false;
-    run.first = to_index(s);
+    run.first = whole_subscript(*g.start);
+    if (run.first == 0) return false;
     // The last J the entry is taken for: the group runs at least once, and
     // past the last column the entry itself faults, so L counts only that far.
     const std::uint32_t past_array = std::uint32_t{t.array.columns} + 1;
-    if (compare(*g.limit, s) < 0)
+    if (const std::uint32_t l = whole_subscript(*g.limit); l != 0)
+      run.last = l < run.first ? run.first : (l < past_array ? l : past_array);
+    else if (compare(*g.limit, *g.start) < 0)
       run.last = run.first;
     else if (compare(*g.limit, Decimal::from_int(static_cast<std::int32_t>(past_array))) >= 0)
       run.last = past_array;
