@@ -8,7 +8,10 @@
 #include <cstddef>  // defines __GLIBC__ where there is one
 
 #if defined(__x86_64__) || defined(__i386__)
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+// The C library's header is C that GCC also takes as C++ (its _Bool); clang
+// does not, and builds with clang ask the processor.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33)) && \
+    !defined(__clang__)
 #include <sys/platform/x86.h>
 #define SIMEQ_FEATURES_FROM_LIBC 1
 #endif
