@@ -16,7 +16,11 @@ namespace {
 
 class FormatWriter final {
  public:
-  FormatWriter(Console& con, CompiledFormat format) : con_(con), cursor_(format) {}
+  FormatWriter(Console& con, CompiledFormat format) : con_(con), cursor_(format) {
+    // Records are built in the console's own room only where the key checks
+    // between entries never act: nothing but the records is written then.
+    if (!con.keys_can_wait()) record_.build_in(con);
+  }
 
   void text(std::string_view text) {
     for (char c : text) record_.put_char(c);
