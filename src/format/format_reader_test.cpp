@@ -175,6 +175,29 @@ TEST(FormatReader, LiteralCarriesItsTextAsWritten) {
   EXPECT_EQ(cursor.next_descriptor().text.written(), "A''&g");
 }
 
+// A plain literal places its characters as written; a walk of its text
+// must then give them back unchanged.
+TEST(LiteralText, PlainOnlyWithoutQuotesOrAmpersands) {
+  const struct {
+    int line;
+    std::string_view written;
+    bool plain;
+  } cases[] = {
+      {__LINE__, "", true},           {__LINE__, " ", true},
+      {__LINE__, "0DETER  = ", true}, {__LINE__, "A(1,1)...A(", true},
+      {__LINE__, "IT''S", false},     {__LINE__, "&&", false},
+      {__LINE__, "&G", false},        {__LINE__, "X&", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.written);
+    const LiteralText text(c.written);
+    EXPECT_EQ(text.plain(), c.plain);
+    if (text.plain()) {
+      EXPECT_EQ(std::string(text.begin(), text.end()), c.written);
+    }
+  }
+}
+
 // A text known when the program is built is read then, into the same steps.
 constexpr auto kRowSteps = compile_format("(' ',7F13.7)");
 static_assert(kRowSteps.size == 4);

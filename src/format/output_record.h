@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/console.h"
@@ -43,6 +44,20 @@ class OutputRecord {
       raise_fault(RunFault::LineTooLong);
     at_[column_ - 1] = c;
     ++column_;
+  }
+
+  // Places the characters as put_char does one by one: together where they
+  // fit, or else one by one up to the fault.
+  void put_text(std::string_view text) {
+    if (char* out = extend(text.size())) [[likely]] {
+      // A record's first blank, the commonest text, without a call.
+      if (text.size() == 1)
+        *out = text[0];
+      else if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
+    } else {
+      for (char c : text) put_char(c);
+    }
   }
 
   // Room for the next n characters, which the caller then writes; the column

@@ -22,9 +22,7 @@ class FormatWriter final {
     if (!con.keys_can_wait()) record_.build_in(con);
   }
 
-  void text(std::string_view text) {
-    for (char c : text) record_.put_char(c);
-  }
+  void text(std::string_view text) { record_.put_text(text); }
 
   void value(Decimal& v, ValueKind kind) {
     const EditDescriptor& d = cursor_.next_descriptor();
@@ -140,7 +138,11 @@ class FormatWriter final {
     for (const EditDescriptor* d = &first;; d = &cursor_.next_descriptor()) {
       switch (d->letter) {
         case EditLetter::Literal:
-          for (char c : d->text) record_.put_char(c);
+          // Without '' or & the characters are those written, placed at once.
+          if (d->text.plain())
+            record_.put_text(d->text.written());
+          else
+            for (char c : d->text) record_.put_char(c);
           break;
         case EditLetter::X:
           for (int i = 0; i < d->width; ++i) record_.put_char(' ');
