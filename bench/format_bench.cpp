@@ -254,6 +254,26 @@ void BM_WriteListMatrixRow(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteListMatrixRow)->Arg(7)->Arg(51);
 
+// The report's heading, as the program writes it after each solution: three
+// records from literals, an E field and two I fields, to the console of a
+// piped run. Short statements of several records are most of a piped run of
+// small systems.
+void BM_WriteListReportHeading(benchmark::State& state) {
+  static constexpr auto kHeading =
+      simeq::compile_format("('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')");
+  DevNull out;
+  simeq::RunContext ctx(out.console());
+  simeq::Decimal deter = kDecimals[3];
+  simeq::Decimal n = simeq::Decimal::from_int(5);
+  simeq::Decimal nm = simeq::Decimal::from_int(6);
+  const std::array items{
+      simeq::IoItem::make_value(simeq::Target::of(deter), simeq::ValueKind::Real),
+      simeq::IoItem::make_value(simeq::Target::of(n), simeq::ValueKind::Integer),
+      simeq::IoItem::make_value(simeq::Target::of(nm), simeq::ValueKind::Integer)};
+  for (auto _ : state) simeq::write_list(ctx, 1, kHeading, items);
+}
+BENCHMARK(BM_WriteListReportHeading);
+
 // One full record of the row format sent to the piped console byte by byte,
 // as console_put sends it, and in one write_text: the cost of the way out
 // alone.

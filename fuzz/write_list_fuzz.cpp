@@ -6,7 +6,9 @@
 // values are written once more as a column run, (A(1,J), J=1,N), to a
 // console whose keys are asked for between the entries and to one of a pipe,
 // whose run goes to the writer a stretch at a time: the two must leave the
-// same output, the same fault and the same J.
+// same output, the same fault and the same J. The format cursor's quick
+// walk must hand out the descriptors its stepwise walk does, and fault at
+// the same one.
 //
 // Input: byte 0 the number of values (mod 9), byte 1 their kinds (one bit
 // each, 1 = INTEGER), byte 2 their signs, five bytes per value (exponent
@@ -16,9 +18,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decimal/decimal.h"
+#include "format/compiled_format.h"
 #include "format/field_layout.h"
+#include "format/format_reader.h"
 #include "format/output_record.h"
 #include "format/row_field.h"
 #include "format/write_list.h"
@@ -134,6 +139,37 @@ void check_row_fields(const simeq::Decimal& v) {
   }
 }
 
+// The first descriptors the cursor hands out, or the fault it raises among
+// them, by the quick walk and by the stepwise one. The same address is the
+// same descriptor of the text.
+void check_cursor(std::string_view format) {
+  constexpr int kDescriptors = 200;
+  std::vector<simeq::FormatStep> steps(simeq::FormatReader::room_for(format));
+  const simeq::CompiledFormat compiled = simeq::read_format(format, steps);
+  simeq::FormatCursor quick(compiled);
+  simeq::FormatCursor stepwise(compiled);
+  for (int k = 0; k < kDescriptors; ++k) {
+    const simeq::EditDescriptor* a = nullptr;
+    const simeq::EditDescriptor* b = nullptr;
+    bool quick_faulted = false;
+    bool stepwise_faulted = false;
+    try {
+      a = &quick.next_descriptor();
+    } catch (const simeq::FaultRaised&) {
+      quick_faulted = true;
+    }
+    try {
+      b = &stepwise.next_descriptor_stepwise();
+    } catch (const simeq::FaultRaised&) {
+      stepwise_faulted = true;
+    }
+    if (quick_faulted != stepwise_faulted) __builtin_trap();
+    if (quick_faulted) return;
+    // X's blanks are each cursor's own; the rest are the text's steps.
+    if (a->letter == simeq::EditLetter::X ? *a != *b : a != b) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -163,6 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The text is the tail of the input itself, so a read past it is caught.
   const std::string_view format(reinterpret_cast<const char*>(data + pos), size - pos);
   if (worst_case_steps(format) > kMaxStepsPerPass) return 0;
+  // Each descriptor may take a whole pass: only texts of short passes.
+  if (worst_case_steps(format) <= kMaxStepsPerPass / 64) check_cursor(format);
 
   CountingConsole con;
   simeq::RunContext ctx(con);

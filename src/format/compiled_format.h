@@ -75,6 +75,39 @@ class FormatCursor {
       --repeats_left_;
       return *last_;
     }
+    // A literal, a descriptor with no count before it and one with its own
+    // count are handed out here as step_on hands them out: most steps of a
+    // text are one of these.
+    const FormatStep& step = steps_[next_];
+    if (step.kind == StepKind::Descriptor && count_ == 0) {
+      ++next_;
+      last_ = &step.descriptor;  // and no repeats, as there are none left
+      return step.descriptor;
+    }
+    if (step.kind == StepKind::Literal) {
+      ++next_;
+      count_ = 0;
+      return step.descriptor;
+    }
+    // A count is never the last step.
+    if (step.kind == StepKind::Count && steps_[next_ + 1].kind == StepKind::Descriptor) {
+      const FormatStep& counted = steps_[next_ + 1];
+      next_ += 2;
+      count_ = 0;
+      last_ = &counted.descriptor;
+      repeats_left_ = step.count > 0 ? static_cast<std::uint8_t>(step.count - 1) : 0;
+      return counted.descriptor;
+    }
+    return step_on();
+  }
+
+  // The same, every step taken by step_on: the walk that the quick ways of
+  // next_descriptor are tested against.
+  const EditDescriptor& next_descriptor_stepwise() {
+    if (repeats_left_ > 0) {
+      --repeats_left_;
+      return *last_;
+    }
     return step_on();
   }
 

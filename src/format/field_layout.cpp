@@ -121,7 +121,9 @@ void lay_out_g(int w, int d, ValueKind kind, DigitString& ds, char* out) {
   put_run(out + (w - 5), ' ', 5);
 }
 
-void lay_out(const EditDescriptor& d, const Decimal& value, ValueKind kind, char* out) {
+// Inline into lay_out_field, which every field but a short F takes.
+[[gnu::always_inline]] inline void lay_out(const EditDescriptor& d, const Decimal& value,
+                                           ValueKind kind, char* out) {
   DigitString ds(value);
   const int w = d.width;
   const int decimals = d.decimals;

@@ -16,15 +16,18 @@ namespace {
 // The first `count` descriptors of `text`, written compactly: F13.7, I2, X3,
 // / for a slash, | for the end-of-format slash, Z, 'text' for a literal (its
 // characters as placed, control characters included), ! where the reader
-// faulted.
-std::string trace(std::string_view text, int count) {
+// faulted. `next` walks the text: next_descriptor, or the walk it is tested
+// against.
+using NextDescriptor = const EditDescriptor& (FormatCursor::*)();
+std::string trace(std::string_view text, int count,
+                  NextDescriptor next = &FormatCursor::next_descriptor) {
   std::vector<FormatStep> steps(FormatReader::room_for(text));
   FormatCursor cursor(read_format(text, steps));
   std::string out;
   try {
     for (int i = 0; i < count; ++i) {
       if (!out.empty()) out += ' ';
-      const EditDescriptor d = cursor.next_descriptor();
+      const EditDescriptor d = (cursor.*next)();
       switch (d.letter) {
         case EditLetter::Literal:
           out += '\'';
@@ -80,6 +83,8 @@ TEST(FormatReader, HandsOutDescriptorSequences) {
       {__LINE__, "(X,3X,0X,2I1)", 6, "X1 X3 X1 I1 I1 |"},
       // A count of 0 is no count: the group runs once.
       {__LINE__, "(0(I1))", 4, "I1 | I1 |"},
+      // A count of 0 before a descriptor drops one waiting from Z.
+      {__LINE__, "(0I1,2Z,0I2,I3,3Z,I4)", 9, "I1 Z I2 I3 Z I4 I4 I4 |"},
       // A count before a comma still applies; one before a literal is dropped.
       {__LINE__, "(2,I1,3'A',I2)", 5, "I1 I1 'A' I2 |"},
       // Blanks outside literals are ignored, also inside numbers; either case.
@@ -117,6 +122,7 @@ TEST(FormatReader, HandsOutDescriptorSequences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.text);
     EXPECT_EQ(trace(c.text, c.count), c.expected);
+    EXPECT_EQ(trace(c.text, c.count, &FormatCursor::next_descriptor_stepwise), c.expected);
   }
 }
 
@@ -162,6 +168,7 @@ TEST(FormatReader, MalformedTextFaultsWhereItIsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.text);
     EXPECT_EQ(trace(c.text, c.count), c.expected);
+    EXPECT_EQ(trace(c.text, c.count, &FormatCursor::next_descriptor_stepwise), c.expected);
   }
 }
 
@@ -173,6 +180,29 @@ TEST(FormatReader, LiteralCarriesItsTextAsWritten) {
             (EditDescriptor{EditLetter::Literal, 1, 0, false, LiteralText("I9(")}));
   EXPECT_EQ(cursor.next_descriptor(), (EditDescriptor{EditLetter::I, 1, 0, false}));
   EXPECT_EQ(cursor.next_descriptor().text.written(), "A''&g");
+}
+
+// A plain literal places its characters as written; a walk of its text
+// must then give them back unchanged.
+TEST(LiteralText, PlainOnlyWithoutQuotesOrAmpersands) {
+  const struct {
+    int line;
+    std::string_view written;
+    bool plain;
+  } cases[] = {
+      {__LINE__, "", true},           {__LINE__, " ", true},
+      {__LINE__, "0DETER  = ", true}, {__LINE__, "A(1,1)...A(", true},
+      {__LINE__, "IT''S", false},     {__LINE__, "&&", false},
+      {__LINE__, "&G", false},        {__LINE__, "X&", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.written);
+    const LiteralText text(c.written);
+    EXPECT_EQ(text.plain(), c.plain);
+    if (text.plain()) {
+      EXPECT_EQ(std::string(text.begin(), text.end()), c.written);
+    }
+  }
 }
 
 // A text known when the program is built is read then, into the same steps.

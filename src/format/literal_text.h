@@ -51,16 +51,20 @@ class LiteralText {
   };
 
   constexpr LiteralText() = default;
-  explicit constexpr LiteralText(std::string_view written) : written_(written) {}
+  explicit constexpr LiteralText(std::string_view written)
+      : written_(written), plain_(written.find_first_of("'&") == std::string_view::npos) {}
 
   constexpr iterator begin() const { return iterator(written_.data()); }
   constexpr iterator end() const { return iterator(written_.data() + written_.size()); }
   constexpr std::string_view written() const { return written_; }
+  // Without '' or &: the characters placed are those written.
+  constexpr bool plain() const { return plain_; }
 
   friend constexpr bool operator==(const LiteralText&, const LiteralText&) = default;
 
  private:
   std::string_view written_;
+  bool plain_ = true;
 };
 
 }  // namespace simeq

@@ -1,13 +1,18 @@
 // OutputRecord: the line an output statement is building. Characters are held
 // back until the record ends, so a fault part-way through a line shows
-// nothing of it; the record then goes to the console whole.
+// nothing of it; the record then goes to the console whole. A record may be
+// built straight in room the console lends, past everything written so far:
+// until it is sent that room is no part of the output, and ending it then
+// costs no copy.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/console.h"
+#include "runtime/output_buffer.h"
 #include "runtime/run_fault.h"
 
 namespace simeq {
@@ -19,13 +24,40 @@ class OutputRecord {
   // stores a few characters more than it places (see extend).
   static constexpr std::size_t kSlack = 16;
 
+  OutputRecord() = default;
+  // A copy is built apart, in room of its own.
+  OutputRecord(const OutputRecord& other) { *this = other; }
+  OutputRecord& operator=(const OutputRecord& other);
+
+  // From now on each record is built in the free room of `con`'s buffer
+  // while it has enough, and ended on `con` alone, with nothing else
+  // written to it meanwhile.
+  void build_in(Console& con) {
+    buffer_ = con.record_buffer();
+    borrow();
+  }
+
   // Places c in the current column. The 250th character of a record raises
   // LINE LENGTH > 131 (the fault's text names the old limit, not this one).
   void put_char(char c) {
     if (column_ > kCapacity) [[unlikely]]
       raise_fault(RunFault::LineTooLong);
-    chars_[column_ - 1] = c;
+    at_[column_ - 1] = c;
     ++column_;
+  }
+
+  // Places the characters as put_char does one by one: together where they
+  // fit, or else one by one up to the fault.
+  void put_text(std::string_view text) {
+    if (char* out = extend(text.size())) [[likely]] {
+      // A record's first blank, the commonest text, without a call.
+      if (text.size() == 1)
+        *out = text[0];
+      else if (!text.empty())
+        std::memcpy(out, text.data(), text.size());
+    } else {
+      for (char c : text) put_char(c);
+    }
   }
 
   // Room for the next n characters, which the caller then writes; the column
@@ -37,7 +69,7 @@ class OutputRecord {
   char* extend(std::size_t n) {
     if (column_ - 1 + n > kCapacity) [[unlikely]]
       return nullptr;
-    char* at = &chars_[column_ - 1];
+    char* at = &at_[column_ - 1];
     column_ += n;
     return at;
   }
@@ -53,10 +85,18 @@ class OutputRecord {
   std::size_t column() const { return column_; }
   // The record so far. The column only moves on, so it ends where the
   // record does.
-  std::string_view text() const { return {chars_.data(), column_ - 1}; }
+  std::string_view text() const { return {at_, column_ - 1}; }
 
  private:
+  // The buffer's room for the next record, or else chars_.
+  void borrow() {
+    char* room = buffer_ != nullptr ? buffer_->room(kCapacity + kSlack) : nullptr;
+    at_ = room != nullptr ? room : chars_.data();
+  }
+
   std::array<char, kCapacity + kSlack> chars_;
+  char* at_ = chars_.data();  // where the record is built
+  OutputBuffer* buffer_ = nullptr;
   std::size_t column_ = 1;
   bool no_line_end_ = false;
 };

@@ -63,7 +63,7 @@ class RowField {
   std::array<std::uint32_t, 256> half_unit_{};
   std::array<std::uint8_t, 257> shape_{};
   std::uint8_t width_ = 0;
-  std::uint8_t decimals_ = 0;
+  [[maybe_unused]] std::uint8_t decimals_ = 0;  // read only where there is no shuffle
 };
 
 }  // namespace simeq

@@ -16,11 +16,13 @@ namespace {
 
 class FormatWriter final {
  public:
-  FormatWriter(Console& con, CompiledFormat format) : con_(con), cursor_(format) {}
-
-  void text(std::string_view text) {
-    for (char c : text) record_.put_char(c);
+  FormatWriter(Console& con, CompiledFormat format) : con_(con), cursor_(format) {
+    // Records are built in the console's own room only where the key checks
+    // between entries never act: nothing but the records is written then.
+    if (!con.keys_can_wait()) record_.build_in(con);
   }
+
+  void text(std::string_view text) { record_.put_text(text); }
 
   void value(Decimal& v, ValueKind kind) {
     const EditDescriptor& d = cursor_.next_descriptor();
@@ -136,7 +138,11 @@ class FormatWriter final {
     for (const EditDescriptor* d = &first;; d = &cursor_.next_descriptor()) {
       switch (d->letter) {
         case EditLetter::Literal:
-          for (char c : d->text) record_.put_char(c);
+          // Without '' or & the characters are those written, placed at once.
+          if (d->text.plain())
+            record_.put_text(d->text.written());
+          else
+            for (char c : d->text) record_.put_char(c);
           break;
         case EditLetter::X:
           for (int i = 0; i < d->width; ++i) record_.put_char(' ');

@@ -3,18 +3,23 @@
 #include "format/write_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "runtime/output_buffer.h"
 #include "runtime/run_fault.h"
+#include "runtime/stream_console.h"
 #include "testing/decimal_text.h"
 #include "testing/field_layout_reference.h"
 #include "testing/memory_console.h"
 #include "testing/row_fields.h"
+#include "testing/test_pipe.h"
 
 namespace simeq {
 namespace {
@@ -525,6 +530,72 @@ TEST(WriteListColumnRun, RowOnAPipeIsTheFieldsOneByOne) {
     }
     EXPECT_EQ(con.output, want);
   }
+}
+
+// A piped run's console builds each record straight in its output buffer,
+// or apart where the buffer has too little room left. Statements of every
+// shape, some faulting mid-record, written until the buffer has filled and
+// gone out several times over, at ever different places: the pipe must get
+// the bytes a console that takes each record by write_text gets.
+TEST(WriteListStreamConsole, RecordsBuiltInTheBufferAreThoseSentWhole) {
+  struct Shape {
+    int line;
+    std::string format;
+    int values;  // of the sizes a row holds; those after the first whole for I
+    std::optional<RunFault> fault;
+  };
+  const Shape shapes[] = {
+      {__LINE__, "(' ',7F13.7)", 7, std::nullopt},
+      {__LINE__, "(' ',7F13.7)", 51, std::nullopt},
+      {__LINE__, "('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')", 3, std::nullopt},
+      {__LINE__, "(249X)", 0, std::nullopt},
+      {__LINE__, "('A',Z/'B',F4.1,Z)", 1, std::nullopt},
+      {__LINE__, "('A'/200X,49X,'B')", 0, RunFault::LineTooLong},
+      {__LINE__, "(F3.0/'AB',F3.0,Q)", 2, RunFault::IllegalFormat},
+      {__LINE__, "(' ',20F13.7)", 20, RunFault::LineTooLong},
+      {__LINE__, "(/)", 0, std::nullopt},
+  };
+  int fds[2];
+  ASSERT_EQ(test_support::open_test_pipe(fds), 0);
+  std::string piped;
+  // Read as it comes, to the end: more than a pipe holds goes through it.
+  std::thread reader(
+      [&] { piped = test_support::read_test_bytes(fds[0], 8 * OutputBuffer::kSize); });
+  MemoryConsole sent_whole;
+  {
+    StreamConsole stream(-1, fds[1]);
+    ASSERT_NE(stream.record_buffer(), nullptr);
+    std::uint32_t seed = 11;
+    while (sent_whole.output().size() < 3 * OutputBuffer::kSize + 1000) {
+      for (const Shape& s : shapes) {
+        SCOPED_TRACE(::testing::Message() << "line " << s.line << ": " << s.format);
+        std::vector<Decimal> values = row_values(seed++, static_cast<std::size_t>(s.values));
+        const bool whole_after_first = s.format.find('I') != std::string::npos;
+        std::vector<IoItem> items;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+          const bool integer = whole_after_first && k > 0;
+          if (integer) values[k] = Decimal::from_int(static_cast<std::int32_t>(k) + 1);
+          items.push_back(IoItem::make_value(Target::of(values[k]),
+                                             integer ? ValueKind::Integer : ValueKind::Real));
+        }
+        for (Console* con : {static_cast<Console*>(&stream), static_cast<Console*>(&sent_whole)}) {
+          RunContext ctx(*con);
+          std::optional<RunFault> fault;
+          try {
+            write_list(ctx, 1, s.format, items);
+          } catch (const FaultRaised& f) {
+            fault = f.fault;
+          }
+          EXPECT_EQ(fault, s.fault);
+        }
+      }
+    }
+  }
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+  EXPECT_EQ(piped.size(), sent_whole.output().size());
+  EXPECT_TRUE(piped == sent_whole.output());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 namespace simeq {
 
+class OutputBuffer;
+
 namespace key {
 constexpr unsigned char kCtrlC = 3;
 constexpr unsigned char kBackspace = 8;
@@ -76,6 +78,11 @@ class Console {
   // How the removal of a stored character is shown.
   virtual void show_rubout(unsigned char removed);
 
+  // The buffer that write_byte and write_text fill, where the device has one
+  // and a record may be built straight in its free room (OutputBuffer::room),
+  // or null: records are then built apart and sent with write_text.
+  [[nodiscard]] OutputBuffer* record_buffer() const { return record_buffer_; }
+
   // Whether read_key_now can ever find a key; a pipe never has one waiting,
   // and the checks between list entries then leave it alone.
   [[nodiscard]] bool keys_can_wait() const { return keys_can_wait_; }
@@ -84,9 +91,11 @@ class Console {
   std::optional<unsigned char> pending;
 
  protected:
-  explicit Console(bool keys_can_wait) : keys_can_wait_(keys_can_wait) {}
+  explicit Console(bool keys_can_wait, OutputBuffer* record_buffer = nullptr)
+      : record_buffer_(record_buffer), keys_can_wait_(keys_can_wait) {}
 
  private:
+  OutputBuffer* record_buffer_ = nullptr;
   bool keys_can_wait_ = true;
 };
 

@@ -47,6 +47,13 @@ class OutputBuffer {
       put_in_parts(text);
     }
   }
+  // Free space for `size` bytes after those collected, or null when fewer
+  // are left (nothing is written out to make room); commit(n) then takes the
+  // first n bytes stored there as put would take them.
+  char* room(std::size_t size) {
+    return size <= kSize - len_ ? reinterpret_cast<char*>(buf_.get() + len_) : nullptr;
+  }
+  void commit(std::size_t n) { len_ += n; }
   // Writes out everything collected; ends the run when that cannot be done.
   void flush();
 

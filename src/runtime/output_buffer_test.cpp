@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -55,6 +56,35 @@ TEST(OutputBufferTest, BytesAndTextsGoOutInOrderWhenFlushed) {
     EXPECT_EQ(contents(fd), expected);
     out.flush();
     EXPECT_EQ(contents(fd), expected) << "a second flush writes nothing";
+  }
+  std::fclose(file);
+}
+
+// Room lent past the collected bytes is no part of them until committed,
+// and is refused, with nothing written out, where too little is left.
+TEST(OutputBufferTest, RoomIsTakenOnlyAsCommittedAndOnlyWhereItFits) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const int fd = ::fileno(file);
+  {
+    OutputBuffer out(fd);
+    out.put(std::string_view("ab"));
+    char* room = out.room(10);
+    ASSERT_NE(room, nullptr);
+    std::memcpy(room, "cdefghijkl", 10);
+    out.commit(3);
+    out.put('!');
+    const std::string first(OutputBuffer::kSize - 6 - 5, 'x');
+    out.put(first);
+    EXPECT_EQ(out.room(6), nullptr);
+    ASSERT_NE(out.room(5), nullptr);
+    std::memcpy(out.room(5), "12345", 5);
+    out.commit(5);
+    EXPECT_EQ(contents(fd), "") << "the buffer is full, not yet written";
+    EXPECT_EQ(out.room(1), nullptr);
+    out.put('>');
+    out.flush();
+    EXPECT_EQ(contents(fd), "abcde!" + first + "12345>");
   }
   std::fclose(file);
 }

@@ -14,7 +14,7 @@ namespace simeq {
 
 class StreamConsole : public Console {
  public:
-  StreamConsole(int in_fd, int out_fd) : Console(false), in_fd_(in_fd), out_(out_fd) {}
+  StreamConsole(int in_fd, int out_fd) : Console(false, &out_), in_fd_(in_fd), out_(out_fd) {}
   ~StreamConsole() override;
 
   void write_byte(unsigned char c) override { out_.put(c); }
