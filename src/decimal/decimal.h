@@ -23,6 +23,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "decimal/powers_of_ten.h"
+
 namespace simeq {
 
 class Decimal {
@@ -68,15 +70,16 @@ class Decimal {
   [[nodiscard]] static constexpr Decimal from_int(std::int32_t value) {
     if (value == 0) return Decimal{};
     const bool negative = value < 0;
-    std::uint32_t m = negative ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(value))
-                               : static_cast<std::uint32_t>(value);
+    const std::uint32_t m = negative ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(value))
+                                     : static_cast<std::uint32_t>(value);
     assert(m < kMantissaEnd);
-    std::uint8_t e = kMantissaBias;
-    while (m < kMantissaMin) {
-      m *= 10;
-      --e;
-    }
-    return from_parts(negative, m, e);
+    // The digits of m counted by comparisons, not by a loop of products: the
+    // small whole numbers of loops and subscripts come here at every step.
+    int digits = 1;
+    for (int k = 1; k < kDigits; ++k) digits += m >= kPow10[k] ? 1 : 0;
+    const int shift = kDigits - digits;
+    return from_parts(negative, m * kPow10[shift],
+                      static_cast<std::uint8_t>(kMantissaBias - shift));
   }
 
   // m(x); 0 for zero.

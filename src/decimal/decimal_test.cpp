@@ -78,6 +78,14 @@ TEST(DecimalBytes, FromIntMatchesTheByteForm) {
   EXPECT_EQ(show(Decimal::from_int(12345678).bytes()), "12 34 56 78 00 88");
   EXPECT_EQ(show(Decimal::from_int(-99999999).bytes()), "99 99 99 99 01 88");
   EXPECT_EQ(show(Decimal::from_int(0).bytes()), "00 00 00 00 00 00");
+  // Each side of every change in the count of digits, as the scanner reads it.
+  for (std::int32_t p = 1; p <= 100000000; p *= 10) {
+    for (const std::int32_t n : {p - 1, p, p + 1, -p + 1, -p}) {
+      if (n > 99999999 || n < -99999999) continue;
+      SCOPED_TRACE(n);
+      EXPECT_EQ(Decimal::from_int(n), dec(std::to_string(n)));
+    }
+  }
 }
 
 TEST(DecimalBytes, MalformedBytesAreRefused) {
