@@ -197,12 +197,14 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
                      jc + 1);
       }
       // Line 24. The rows that line 21 skipped hold a zero in column K
-      // already, and the pivot row keeps its 1: only the active rows.
-      for (std::uint64_t r = active; r != 0; r &= r - 1) {
-        const int i = std::countr_zero(r);
-        w.mantissa[kc][i] = 0;
-        w.exponent[kc][i] = 0;
+      // already, but for the pivot row, and so does the padding: the column
+      // is cleared a whole vector at a time, by stores of fixed size in
+      // place of a call, and the pivot's 1 put back.
+      for (int i0 = 0; i0 < n; i0 += kVectorRows) {
+        std::fill_n(w.mantissa[kc] + i0, kVectorRows, 0);
+        std::fill_n(w.exponent[kc] + i0, kVectorRows, 0);
       }
+      w.set(kc, kc, kOne);
     }
     if (fault.row != 0) {
       v.I = kWhole[static_cast<std::size_t>(fault.row)];
