@@ -62,15 +62,15 @@ struct FirstFault {
 
 void load(WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
   // The padding of the last vector is zero, so that the kernels read no
-  // undefined values.
-  const int padded =
-      (rows + elimination::kVectorRows - 1) / elimination::kVectorRows * elimination::kVectorRows;
+  // undefined values. The whole last vector is cleared before the rows are
+  // written over it: a clear of fixed size is a few stores in place, where
+  // one of the padding alone is a call.
+  constexpr int kVector = elimination::kVectorRows;
+  const int last_vector = (rows - 1) / kVector * kVector;
   for (int j = 0; j < columns; ++j) {
+    std::fill_n(w.mantissa[j] + last_vector, kVector, 0);
+    std::fill_n(w.exponent[j] + last_vector, kVector, 0);
     for (int i = 0; i < rows; ++i) w.set(i, j, a.data[i + j * a.rows]);
-    for (int i = rows; i < padded; ++i) {
-      w.mantissa[j][i] = 0;
-      w.exponent[j][i] = 0;
-    }
   }
 }
 
@@ -141,7 +141,10 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
   // Every loop runs at least once: the rows are 1 to N (or just 1), and the
   // last step reaches column N + 1 even when NM is smaller.
   const int n = last_of(v.N, 1);
-  const int columns = std::max(last_of(v.NM, 1), n + 1);
+  // Line 18's last J, last_of(NM, K + 1), is the larger of K + 1 and this:
+  // K + 1 is whole, so NM lies below it exactly when NM's whole part does.
+  const int nm = last_of(v.NM, 1);
+  const int columns = std::max(nm, n + 1);
   const ArrayView cells = v.A.view();
   WorkingMatrix w;
   load(w, cells, n, columns);
@@ -166,7 +169,7 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
     }
 
     v.KP1 = kWhole[static_cast<std::size_t>(k + 1)];
-    const int last = last_of(v.NM, k + 1);
+    const int last = std::max(nm, k + 1);
     mark_line(ctx, 18);
     at(ctx, CallSite::Divide);
     const elimination::PivotDivision division(pivot);
@@ -194,10 +197,13 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
                      jc + 1);
       }
       // Line 24. The rows that line 21 skipped hold a zero in column K
-      // already, but for the pivot row: the column is cleared whole, in two
-      // runs the compiler writes by vectors, and the pivot's 1 put back.
-      std::fill_n(w.mantissa[kc], n, 0);
-      std::fill_n(w.exponent[kc], n, 0);
+      // already, but for the pivot row, and so does the padding: the column
+      // is cleared a whole vector at a time, by stores of fixed size in
+      // place of a call, and the pivot's 1 put back.
+      for (int i0 = 0; i0 < n; i0 += kVectorRows) {
+        std::fill_n(w.mantissa[kc] + i0, kVectorRows, 0);
+        std::fill_n(w.exponent[kc] + i0, kVectorRows, 0);
+      }
       w.set(kc, kc, kOne);
     }
     if (fault.row != 0) {

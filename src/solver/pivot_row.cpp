@@ -8,8 +8,15 @@
 namespace simeq::elimination {
 
 PivotDivision::PivotDivision(const Decimal& pivot) : pivot_(pivot) {
-  if (!pivot.is_zero())
-    reciprocal_ = static_cast<std::uint64_t>((Wide{1} << kReciprocalShift) / pivot.mantissa()) + 1;
+  if (pivot.is_zero()) return;
+  // floor(2^85 / m) by long division in two 32-bit digits, 2^53 then 0:
+  // two 64-bit divisions where the 128-bit one is a library call. The
+  // remainder is below m < 2^27, so the second dividend fits in 64 bits.
+  constexpr unsigned kLow = 32;
+  const std::uint64_t m = pivot.mantissa();
+  const std::uint64_t high = std::uint64_t{1} << (kReciprocalShift - kLow);
+  const std::uint64_t low = ((high % m) << kLow) / m;
+  reciprocal_ = ((high / m) << kLow) + low + 1;
 }
 
 void PivotRow::finish() {
