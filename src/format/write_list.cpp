@@ -1,5 +1,6 @@
 #include "format/write_list.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "format/field_layout.h"
@@ -28,13 +29,11 @@ class FormatWriter final {
     const EditDescriptor& d = cursor_.next_descriptor();
     // The repeats of a row's field ("7F13.7") come back as the same
     // descriptor, known already to be a short F. Such a value always follows
-    // one that lay_out_other placed since the text last started over.
+    // one whose field field_for found since the text last started over.
     if (&d == shuffled_) [[likely]]
       lay_out_shuffled(d, v);
-    else if (&d == short_fixed_)
-      lay_out_short_fixed(d, v);
     else
-      lay_out_other(d, v, kind);
+      lay_out_any(remembered(d) ? d : field_for(d), v, kind);
   }
 
   // The entries first, first + stride, ... of a column run, count of them
@@ -44,13 +43,12 @@ class FormatWriter final {
   // lay them out one by one. Returns how many it took.
   std::uint32_t values(Decimal* first, std::size_t stride, std::uint32_t count, ValueKind kind) {
     const EditDescriptor& next = cursor_.next_descriptor();
-    const EditDescriptor& d = &next == shuffled_ || &next == short_fixed_ ? next : field_for(next);
-    if (&d != shuffled_ && &d != short_fixed_) {
+    const EditDescriptor& d = remembered(next) ? next : field_for(next);
+    if (!remembered(d)) {
       lay_out_any(d, *first, kind);
       return 1;
     }
-    const std::uint32_t repeats = cursor_.repeats_of(d);
-    const std::uint32_t n = count - 1 < repeats ? count : repeats + 1;
+    const std::uint32_t n = std::min(count, std::uint32_t{cursor_.repeats_of(d)} + 1);
     char* out = record_.extend(std::size_t{n} * d.width);
     if (out == nullptr) [[unlikely]] {
       // The record overflows: one by one, to the fault.
@@ -61,10 +59,8 @@ class FormatWriter final {
     if (&d == shuffled_) {
       row_field_->lay_out_run(first, stride, n, out);
     } else {
-      for (std::uint32_t k = 0; k < n; ++k, first += stride, out += d.width) {
-        DigitString ds(*first);
-        layout_detail::lay_out_f_short(d.width, d.decimals, ds, out);
-      }
+      for (std::uint32_t k = 0; k < n; ++k, first += stride, out += d.width)
+        lay_out_f_short_at(d, *first, out);
     }
     return n;
   }
@@ -77,6 +73,15 @@ class FormatWriter final {
   }
 
  private:
+  // A short F remembered since the text last started over: its repeats come
+  // back as the same descriptor.
+  bool remembered(const EditDescriptor& d) const { return &d == shuffled_ || &d == short_fixed_; }
+
+  static void lay_out_f_short_at(const EditDescriptor& d, const Decimal& v, char* out) {
+    DigitString ds(v);
+    layout_detail::lay_out_f_short(d.width, d.decimals, ds, out);
+  }
+
   // lay_out_fixed for a descriptor that is_short_fixed, inline: by the row
   // shuffle, or without it.
   void lay_out_shuffled(const EditDescriptor& d, const Decimal& v) {
@@ -87,17 +92,10 @@ class FormatWriter final {
   }
 
   void lay_out_short_fixed(const EditDescriptor& d, const Decimal& v) {
-    if (char* out = record_.extend(d.width)) [[likely]] {
-      DigitString ds(v);
-      layout_detail::lay_out_f_short(d.width, d.decimals, ds, out);
-    } else {
+    if (char* out = record_.extend(d.width)) [[likely]]
+      lay_out_f_short_at(d, v, out);
+    else
       lay_out_fixed(d, v, record_);
-    }
-  }
-
-  // Any other field, and the first of a row.
-  void lay_out_other(const EditDescriptor& next, const Decimal& v, ValueKind kind) {
-    lay_out_any(field_for(next), v, kind);
   }
 
   // The field for the next value, `next` or the first field after it: the
@@ -106,7 +104,7 @@ class FormatWriter final {
     const EditDescriptor& d = next.letter == EditLetter::F ? next : work_to_field(next, false);
     // The first field of a row once the text has started over is the one
     // remembered already.
-    if (&d != shuffled_ && &d != short_fixed_ && is_short_fixed(d)) {
+    if (!remembered(d) && is_short_fixed(d)) {
       row_field_ = RowField::for_field(d);
       if (row_field_ != nullptr)
         shuffled_ = &d;
