@@ -139,10 +139,14 @@ void ReferenceElimination(benchmark::State& state) {
 }
 BENCHMARK(ReferenceElimination)->Name("Elimination/reference")->Unit(benchmark::kMicrosecond);
 
+// The elimination of the program with the kernel it is given.
+template <simeq::UpdateKernel kKernel>
+bool with_kernel(simeq::RunContext& ctx, simeq::MainVariables& v) {
+  return simeq::eliminate_with(ctx, v, kKernel);
+}
+
 void ScalarElimination(benchmark::State& state) {
-  decimal_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
-    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Scalar);
-  });
+  decimal_elimination(state, with_kernel<simeq::UpdateKernel::Scalar>);
 }
 BENCHMARK(ScalarElimination)->Name("Elimination/scalar")->Unit(benchmark::kMicrosecond);
 
@@ -151,9 +155,7 @@ void VectorElimination(benchmark::State& state) {
     state.SkipWithError("no vector kernel on this processor");
     return;
   }
-  decimal_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
-    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Vector);
-  });
+  decimal_elimination(state, with_kernel<simeq::UpdateKernel::Vector>);
 }
 BENCHMARK(VectorElimination)->Name("Elimination/vector")->Unit(benchmark::kMicrosecond);
 
@@ -199,9 +201,7 @@ void five_elimination(benchmark::State& state, Eliminate eliminate) {
 }
 
 void ScalarFive(benchmark::State& state) {
-  five_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
-    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Scalar);
-  });
+  five_elimination(state, with_kernel<simeq::UpdateKernel::Scalar>);
 }
 BENCHMARK(ScalarFive)->Name("Elimination/five/scalar")->Unit(benchmark::kMicrosecond);
 
@@ -210,9 +210,7 @@ void VectorFive(benchmark::State& state) {
     state.SkipWithError("no vector kernel on this processor");
     return;
   }
-  five_elimination(state, [](simeq::RunContext& ctx, simeq::MainVariables& v) {
-    return simeq::eliminate_with(ctx, v, simeq::UpdateKernel::Vector);
-  });
+  five_elimination(state, with_kernel<simeq::UpdateKernel::Vector>);
 }
 BENCHMARK(VectorFive)->Name("Elimination/five/vector")->Unit(benchmark::kMicrosecond);
 
