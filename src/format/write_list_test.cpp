@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -519,6 +520,41 @@ TEST(WriteListColumnRun, StretchesOnAPipeWriteAsEntriesOneByOne) {
     EXPECT_EQ(piped.output, asked.output());
     EXPECT_EQ(fast.fault, plain.fault);
     EXPECT_EQ(fast.j, plain.j);
+  }
+}
+
+// Texts of one literal and a count of one field, and runs about as long as
+// the count or the row, drawn at random: on a pipe, where such a run that
+// one record holds is written whole, the same as entries one by one.
+TEST(WriteListColumnRun, RandomRowRecordsOnAPipeWriteAsEntriesOneByOne) {
+  const std::string_view leads[] = {"' '", "''", "'ROW '", "'IT''S '", "'A&&B'"};
+  std::mt19937 rng(20270104);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
+  for (int n = 0; n < 2000; ++n) {
+    const int count = pick(0, 9);
+    const int w = pick(1, 17);
+    const int d = pick(0, 9);
+    const std::string format = "(" + std::string(leads[pick(0, 4)]) + "," + std::to_string(count) +
+                               (pick(0, 3) == 0 ? "E" : "F") + std::to_string(w) + "." +
+                               std::to_string(d) + ")";
+    const auto rows = static_cast<std::uint16_t>(pick(1, 4));
+    const auto columns = static_cast<std::uint16_t>(pick(1, 12));
+    const int start = pick(0, columns + 1);
+    const ColumnRunCase c{
+        __LINE__, format, rows, columns, pick(0, rows + 1), start, start + pick(-1, count + 1)};
+    SCOPED_TRACE(::testing::Message() << format << " row " << c.i << " of " << rows << ", J = "
+                                      << c.start << ", " << c.limit << " of " << columns);
+    std::vector<Decimal> cells =
+        row_values(static_cast<std::uint32_t>(n), std::size_t{rows} * columns);
+    PipedConsole piped;
+    MemoryConsole asked;
+    const RunOutcome fast = write_column_run(piped, c, cells);
+    const RunOutcome plain = write_column_run(asked, c, cells);
+    ASSERT_EQ(piped.output, asked.output());
+    ASSERT_EQ(fast.fault, plain.fault);
+    ASSERT_EQ(fast.j, plain.j);
   }
 }
 
