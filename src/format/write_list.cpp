@@ -185,10 +185,10 @@ class FormatWriter final {
 
 // A text of one record for a row, as "(' ',7F13.7)": a literal without ''
 // or &, then a count of one short F, then the end. A list that is one column
-// run of no more entries than the count, on a console whose keys never wait,
-// is written by it as a single record: the literal, the fields of the run,
-// the line end. FormatWriter writes the same (the text restarts only past
-// the last field), which the tests hold it to.
+// run, on a console whose keys never wait, is written by it a record of as
+// many entries as the count at a time: the literal, the fields, the line
+// end. FormatWriter writes the same (the text starts over at the literal
+// once its fields are used up), which the tests hold it to.
 class RowRecord {
  public:
   // The record `format` is, or false when it is none.
@@ -204,14 +204,32 @@ class RowRecord {
     return true;
   }
 
-  // Writes the run, or says false with nothing done where it does not fit
-  // this record.
+  // Writes the run, or says false with nothing done where a record of it
+  // would not fit.
   bool write(Console& con, const WholeRun& run) const {
     const std::size_t width = field_->width;
-    const std::size_t length = lead_.size() + run.count * width;
-    if (run.count > fields_ || length > OutputRecord::kCapacity) return false;
-    // Built where OutputRecord would build it: in the console's free room,
-    // or apart where it has too little, then sent whole.
+    if (lead_.size() + std::size_t{std::min(run.count, fields_)} * width > OutputRecord::kCapacity)
+      return false;
+    const Decimal* v = run.first;
+    for (std::uint32_t left = run.count; left > 0;) {
+      const std::uint32_t n = std::min(left, fields_);
+      write_record(con, v, run.stride, n);
+      v += std::size_t{n} * run.stride;
+      left -= n;
+    }
+    run.leave_control();
+    return true;
+  }
+
+ private:
+  // A record's room, its spill and line end included.
+  static constexpr std::size_t kRoom = OutputRecord::kCapacity + OutputRecord::kSlack;
+
+  // One record of n fields, which it holds: built where OutputRecord would
+  // build it, in the console's free room, or apart where it has too little,
+  // then sent whole.
+  void write_record(Console& con, const Decimal* first, std::size_t stride, std::uint32_t n) const {
+    const std::size_t length = lead_.size() + std::size_t{n} * field_->width;
     OutputBuffer* const buffer = con.record_buffer();
     char* const room = buffer != nullptr ? buffer->room(kRoom) : nullptr;
     char apart[kRoom];
@@ -219,27 +237,20 @@ class RowRecord {
     std::memcpy(at, lead_.data(), lead_.size());
     char* out = at + lead_.size();
     if (const RowField* shuffle = RowField::for_field(*field_)) {
-      shuffle->lay_out_run(run.first, run.stride, run.count, out);
+      shuffle->lay_out_run(first, stride, n, out);
     } else {
-      const Decimal* v = run.first;
-      for (std::uint32_t k = 0; k < run.count; ++k, v += run.stride, out += width) {
-        DigitString ds(*v);
+      for (std::uint32_t k = 0; k < n; ++k, first += stride, out += field_->width) {
+        DigitString ds(*first);
         layout_detail::lay_out_f_short(field_->width, field_->decimals, ds, out);
       }
     }
     at[length] = static_cast<char>(key::kEnter);
     at[length + 1] = static_cast<char>(key::kLineFeed);
-    run.leave_control();
     if (room != nullptr)
       buffer->commit(length + 2);
     else
       con.write_text(std::string_view(apart, length + 2));
-    return true;
   }
-
- private:
-  // A record's room, its spill and line end included.
-  static constexpr std::size_t kRoom = OutputRecord::kCapacity + OutputRecord::kSlack;
 
   std::string_view lead_;
   const EditDescriptor* field_ = nullptr;

@@ -523,9 +523,9 @@ TEST(WriteListColumnRun, StretchesOnAPipeWriteAsEntriesOneByOne) {
   }
 }
 
-// Texts of one literal and a count of one field, and runs about as long as
-// the count or the row, drawn at random: on a pipe, where such a run that
-// one record holds is written whole, the same as entries one by one.
+// Texts of one literal and a count of one field, and runs of up to a few
+// records, drawn at random: on a pipe, where such a run is written a record
+// at a time, the same as entries one by one.
 TEST(WriteListColumnRun, RandomRowRecordsOnAPipeWriteAsEntriesOneByOne) {
   const std::string_view leads[] = {"' '", "''", "'ROW '", "'IT''S '", "'A&&B'"};
   std::mt19937 rng(20270104);
@@ -540,10 +540,10 @@ TEST(WriteListColumnRun, RandomRowRecordsOnAPipeWriteAsEntriesOneByOne) {
                                (pick(0, 3) == 0 ? "E" : "F") + std::to_string(w) + "." +
                                std::to_string(d) + ")";
     const auto rows = static_cast<std::uint16_t>(pick(1, 4));
-    const auto columns = static_cast<std::uint16_t>(pick(1, 12));
+    const auto columns = static_cast<std::uint16_t>(pick(1, 40));
     const int start = pick(0, columns + 1);
     const ColumnRunCase c{
-        __LINE__, format, rows, columns, pick(0, rows + 1), start, start + pick(-1, count + 1)};
+        __LINE__, format, rows, columns, pick(0, rows + 1), start, start + pick(-1, 3 * count + 2)};
     SCOPED_TRACE(::testing::Message() << format << " row " << c.i << " of " << rows << ", J = "
                                       << c.start << ", " << c.limit << " of " << columns);
     std::vector<Decimal> cells =
