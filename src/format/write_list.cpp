@@ -234,7 +234,11 @@ class RowRecord {
     char* const room = buffer != nullptr ? buffer->room(kRoom) : nullptr;
     char apart[kRoom];
     char* const at = room != nullptr ? room : apart;
-    std::memcpy(at, lead_.data(), lead_.size());
+    // A row's one blank, the commonest lead, without a call.
+    if (lead_.size() == 1)
+      *at = lead_[0];
+    else
+      std::memcpy(at, lead_.data(), lead_.size());
     char* out = at + lead_.size();
     if (const RowField* shuffle = RowField::for_field(*field_)) {
       shuffle->lay_out_run(first, stride, n, out);
