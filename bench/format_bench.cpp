@@ -252,7 +252,7 @@ void BM_WriteListMatrixRow(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           (13 * columns + 3 * records));
 }
-BENCHMARK(BM_WriteListMatrixRow)->Arg(7)->Arg(51);
+BENCHMARK(BM_WriteListMatrixRow)->Arg(6)->Arg(7)->Arg(51);
 
 // The report's heading, as the program writes it after each solution: three
 // records from literals, an E field and two I fields, to the console of a

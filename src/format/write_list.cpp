@@ -1,6 +1,10 @@
 #include "format/write_list.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "format/field_layout.h"
@@ -9,6 +13,7 @@
 #include "format/row_field.h"
 #include "format/short_fixed.h"
 #include "io/walk_list.h"
+#include "runtime/output_buffer.h"
 #include "runtime/run_fault.h"
 
 namespace simeq {
@@ -178,6 +183,84 @@ class FormatWriter final {
   bool field_since_restart_ = false;
 };
 
+// A text of one record for a row, as "(' ',7F13.7)": a literal without ''
+// or &, then a count of one short F, then the end. A list that is one column
+// run, on a console whose keys never wait, is written by it a record of as
+// many entries as the count at a time: the literal, the fields, the line
+// end. FormatWriter writes the same (the text starts over at the literal
+// once its fields are used up), which the tests hold it to.
+class RowRecord {
+ public:
+  // The record `format` is, or false when it is none.
+  static bool of(CompiledFormat format, RowRecord& row) {
+    const std::span<const FormatStep> s = format.steps();
+    if (s.size() != 4 || s[0].kind != StepKind::Literal || !s[0].descriptor.text.plain() ||
+        s[1].kind != StepKind::Count || s[2].kind != StepKind::Descriptor ||
+        !is_short_fixed(s[2].descriptor) || s[3].kind != StepKind::End)
+      return false;
+    row.lead_ = s[0].descriptor.text.written();
+    row.field_ = &s[2].descriptor;
+    row.fields_ = s[1].count > 0 ? s[1].count : 1;  // a count of 0 is none
+    return true;
+  }
+
+  // Writes the run, or says false with nothing done where a record of it
+  // would not fit.
+  bool write(Console& con, const WholeRun& run) const {
+    const std::size_t width = field_->width;
+    if (lead_.size() + std::size_t{std::min(run.count, fields_)} * width > OutputRecord::kCapacity)
+      return false;
+    const Decimal* v = run.first;
+    for (std::uint32_t left = run.count; left > 0;) {
+      const std::uint32_t n = std::min(left, fields_);
+      write_record(con, v, run.stride, n);
+      v += std::size_t{n} * run.stride;
+      left -= n;
+    }
+    run.leave_control();
+    return true;
+  }
+
+ private:
+  // A record's room, its spill and line end included.
+  static constexpr std::size_t kRoom = OutputRecord::kCapacity + OutputRecord::kSlack;
+
+  // One record of n fields, which it holds: built where OutputRecord would
+  // build it, in the console's free room, or apart where it has too little,
+  // then sent whole.
+  void write_record(Console& con, const Decimal* first, std::size_t stride, std::uint32_t n) const {
+    const std::size_t length = lead_.size() + std::size_t{n} * field_->width;
+    OutputBuffer* const buffer = con.record_buffer();
+    char* const room = buffer != nullptr ? buffer->room(kRoom) : nullptr;
+    char apart[kRoom];
+    char* const at = room != nullptr ? room : apart;
+    // A row's one blank, the commonest lead, without a call.
+    if (lead_.size() == 1)
+      *at = lead_[0];
+    else
+      std::memcpy(at, lead_.data(), lead_.size());
+    char* out = at + lead_.size();
+    if (const RowField* shuffle = RowField::for_field(*field_)) {
+      shuffle->lay_out_run(first, stride, n, out);
+    } else {
+      for (std::uint32_t k = 0; k < n; ++k, first += stride, out += field_->width) {
+        DigitString ds(*first);
+        layout_detail::lay_out_f_short(field_->width, field_->decimals, ds, out);
+      }
+    }
+    at[length] = static_cast<char>(key::kEnter);
+    at[length + 1] = static_cast<char>(key::kLineFeed);
+    if (room != nullptr)
+      buffer->commit(length + 2);
+    else
+      con.write_text(std::string_view(apart, length + 2));
+  }
+
+  std::string_view lead_;
+  const EditDescriptor* field_ = nullptr;
+  std::uint32_t fields_ = 0;
+};
+
 // The steps of a text this long or longer are kept on the heap; the
 // program's own texts are read when it is built and need no room here.
 constexpr std::size_t kStepsAtHand = 64;
@@ -186,6 +269,12 @@ constexpr std::size_t kStepsAtHand = 64;
 
 void write_list(RunContext& ctx, int unit, CompiledFormat format, IoList list) {
   if (unit != 0 && unit != 1) raise_fault(RunFault::IllegalIoUnit);
+  if (!ctx.console.keys_can_wait()) {
+    WholeRun run;
+    RowRecord row;
+    if (WholeRun::of(list, run) && RowRecord::of(format, row) && row.write(ctx.console, run))
+      return;
+  }
   FormatWriter writer(ctx.console, format);
   walk_list_with(ctx.console, list, writer);
   writer.finish();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -480,6 +481,28 @@ TEST(WriteListColumnRun, StretchesOnAPipeWriteAsEntriesOneByOne) {
       {__LINE__, "(' ',248F1.0)", 1, 300, 1, 1, 300},
       // A text with no field for the values.
       {__LINE__, "(' ')", 1, 5, 1, 1, 5},
+      // Runs that one record of the text holds, taken whole, and those just
+      // past what it holds, or past the array.
+      {__LINE__, "(' ',7F13.7)", 50, 51, 5, 1, 6},
+      {__LINE__, "(' ',7F13.7)", 50, 51, 5, 45, 51},
+      {__LINE__, "(' ',7F13.7)", 50, 51, 5, 44, 51},
+      {__LINE__, "(' ',7F13.7)", 5, 6, 5, 1, 7},
+      {__LINE__, "(' ',7F13.7)", 5, 6, 6, 1, 6},
+      {__LINE__, "(' ',7F13.7)", 5, 6, 0, 1, 6},
+      {__LINE__, "(' ',7F13.7)", 5, 6, 1, 7, 7},
+      {__LINE__, "(' ',0F13.7)", 2, 5, 1, 1, 1},
+      {__LINE__, "(' ',0F13.7)", 2, 5, 1, 1, 2},
+      {__LINE__, "('',3F5.1)", 2, 5, 1, 2, 4},
+      {__LINE__, "('ROW ', 3F5.1 )", 2, 5, 1, 1, 3},
+      {__LINE__, "('IT''S',3F5.1)", 2, 5, 1, 1, 3},
+      {__LINE__, "(' ',3F5.1,Z)", 2, 5, 1, 1, 3},
+      {__LINE__, "(3F5.1)", 2, 5, 1, 1, 3},
+      {__LINE__, "(' ',3F17.1)", 2, 5, 1, 1, 3},
+      {__LINE__, "(' ',3E13.5)", 2, 5, 1, 1, 3},
+      {__LINE__, "(' ',248F1.0)", 1, 300, 1, 1, 248},
+      {__LINE__, "('  ',248F1.0)", 1, 300, 1, 1, 248},
+      {__LINE__, "(' ',16F16.8)", 1, 20, 1, 1, 15},
+      {__LINE__, "(' ',16F16.8)", 1, 20, 1, 1, 16},
   };
   for (int w = 1; w <= 16; ++w)
     for (int d = 0; d <= 9 && d <= w + 1; d += 3)
@@ -497,6 +520,41 @@ TEST(WriteListColumnRun, StretchesOnAPipeWriteAsEntriesOneByOne) {
     EXPECT_EQ(piped.output, asked.output());
     EXPECT_EQ(fast.fault, plain.fault);
     EXPECT_EQ(fast.j, plain.j);
+  }
+}
+
+// Texts of one literal and a count of one field, and runs of up to a few
+// records, drawn at random: on a pipe, where such a run is written a record
+// at a time, the same as entries one by one.
+TEST(WriteListColumnRun, RandomRowRecordsOnAPipeWriteAsEntriesOneByOne) {
+  const std::string_view leads[] = {"' '", "''", "'ROW '", "'IT''S '", "'A&&B'"};
+  std::mt19937 rng(20270104);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
+  for (int n = 0; n < 2000; ++n) {
+    const int count = pick(0, 9);
+    const int w = pick(1, 17);
+    const int d = pick(0, 9);
+    const std::string format = "(" + std::string(leads[pick(0, 4)]) + "," + std::to_string(count) +
+                               (pick(0, 3) == 0 ? "E" : "F") + std::to_string(w) + "." +
+                               std::to_string(d) + ")";
+    const auto rows = static_cast<std::uint16_t>(pick(1, 4));
+    const auto columns = static_cast<std::uint16_t>(pick(1, 40));
+    const int start = pick(0, columns + 1);
+    const ColumnRunCase c{
+        __LINE__, format, rows, columns, pick(0, rows + 1), start, start + pick(-1, 3 * count + 2)};
+    SCOPED_TRACE(::testing::Message() << format << " row " << c.i << " of " << rows << ", J = "
+                                      << c.start << ", " << c.limit << " of " << columns);
+    std::vector<Decimal> cells =
+        row_values(static_cast<std::uint32_t>(n), std::size_t{rows} * columns);
+    PipedConsole piped;
+    MemoryConsole asked;
+    const RunOutcome fast = write_column_run(piped, c, cells);
+    const RunOutcome plain = write_column_run(asked, c, cells);
+    ASSERT_EQ(piped.output, asked.output());
+    ASSERT_EQ(fast.fault, plain.fault);
+    ASSERT_EQ(fast.j, plain.j);
   }
 }
 
@@ -543,8 +601,13 @@ TEST(WriteListStreamConsole, RecordsBuiltInTheBufferAreThoseSentWhole) {
     std::string format;
     int values;  // of the sizes a row holds; those after the first whole for I
     std::optional<RunFault> fault;
+    bool column_run = false;  // (A(1,J), J=1,values), not the values by name
   };
   const Shape shapes[] = {
+      {__LINE__, "(' ',7F13.7)", 6, std::nullopt, true},
+      {__LINE__, "(' ',7F13.7)", 7, std::nullopt, true},
+      {__LINE__, "(' ',7F13.7)", 30, std::nullopt, true},
+      {__LINE__, "(' ',248F1.0)", 248, std::nullopt, true},
       {__LINE__, "(' ',7F13.7)", 7, std::nullopt},
       {__LINE__, "(' ',7F13.7)", 51, std::nullopt},
       {__LINE__, "('0DETER  = ',E14.6/'0         A(1,1)...A(',I2,',',I2,')'/' ')", 3, std::nullopt},
@@ -578,11 +641,19 @@ TEST(WriteListStreamConsole, RecordsBuiltInTheBufferAreThoseSentWhole) {
           items.push_back(IoItem::make_value(Target::of(values[k]),
                                              integer ? ValueKind::Integer : ValueKind::Real));
         }
+        const ArrayView row{values.data(), 1, static_cast<std::uint16_t>(values.size())};
+        const Decimal one = Decimal::from_int(1);
+        const Decimal last = Decimal::from_int(s.values);
+        Decimal j;
+        const IoItem element[] = {
+            IoItem::make_value(Target::element(row, one, j), ValueKind::Real)};
+        const IoItem run = IoItem::make_group(IoGroup{&j, &one, &last, &one, element});
+        const IoList list = s.column_run ? IoList(&run, 1) : IoList(items);
         for (Console* con : {static_cast<Console*>(&stream), static_cast<Console*>(&sent_whole)}) {
           RunContext ctx(*con);
           std::optional<RunFault> fault;
           try {
-            write_list(ctx, 1, s.format, items);
+            write_list(ctx, 1, s.format, list);
           } catch (const FaultRaised& f) {
             fault = f.fault;
           }

@@ -213,6 +213,43 @@ void walk_items(Console& con, IoList items, Visitor& visitor) {
 
 }  // namespace walk_detail
 
+// A list that is one column run (see ColumnRun) whose entries all lie inside
+// the array: the entries first, first + stride, ..., count of them. On a
+// console whose keys never wait the walk of such a list can neither fault
+// nor stop, so a statement may take its entries together, as the walk would
+// hand them out, and then leave J as the walk leaves it.
+struct WholeRun {
+  Decimal* first = nullptr;
+  std::size_t stride = 0;
+  std::uint32_t count = 0;
+  Decimal* control = nullptr;  // J
+  std::uint32_t after = 0;     // J once the walk is done
+
+  // The run `list` is, or false when it is none; also for a row subscript
+  // or a column the walk would fault at.
+  static bool of(IoList list, WholeRun& run) {
+    if (list.size() != 1 || list.front().type != IoItem::Type::Group) return false;
+    const IoGroup& g = list.front().group;
+    if (g.control == nullptr || g.start == nullptr || g.limit == nullptr || g.step == nullptr)
+      return false;
+    walk_detail::ColumnRun column;
+    if (!walk_detail::ColumnRun::of(g, column)) return false;
+    const ArrayView& a = column.item->target.array;
+    // A whole I is its own index; one with a fraction is left to the walk.
+    const std::uint32_t i = whole_subscript(*column.item->target.row);
+    if (i == 0 || i > a.rows || column.last > a.columns) return false;
+    run.first = &a.data[(i - 1) + std::size_t{column.first - 1} * a.rows];
+    run.stride = a.rows;
+    run.count = column.last - column.first + 1;
+    run.control = g.control;
+    run.after = column.last + 1;
+    return true;
+  }
+
+  // J one past the last entry, as the walk leaves it.
+  void leave_control() const { *control = Decimal::from_int(static_cast<std::int32_t>(after)); }
+};
+
 // Walks `list` in order. poll_console_abort runs before each item (a group
 // counts as one), before each test of a group's control, and once more at the
 // end of the list. A group without its control entry raises I/O LIST.

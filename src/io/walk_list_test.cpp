@@ -174,6 +174,63 @@ TEST(WalkList, RandomColumnRunsWalkAsThePlainWalk) {
   }
 }
 
+// A list taken as a whole run must be what the walk comes to on a console
+// whose keys never wait: the same entries, no fault, the same J. A list the
+// walk faults in is never one.
+TEST(WalkList, WholeRunIsWhatTheWalkComesTo) {
+  const double values[] = {-1, 0, 0.5, 1, 1.5, 2, 3, 3.5, 4, 5, 65536};
+  int whole_runs = 0;
+  for (const double i : values) {
+    for (const double s : values) {
+      for (const double l : values) {
+        SCOPED_TRACE(testing::Message() << "I=" << i << " J=" << s << "," << l);
+        const Outcome plain = run(true, i, s, l, 1, 0, 0, {ValueKind::Real, false});
+        std::array<Decimal, 12> cells{};
+        const ArrayView a{cells.data(), 3, 4};
+        const Decimal row = dec(i), start = dec(s), limit = dec(l), one = dec(1);
+        Decimal j = dec(-7);
+        const std::array entry{IoItem::make_value(Target::element(a, row, j), ValueKind::Real)};
+        const std::array list{IoItem::make_group(IoGroup{&j, &start, &limit, &one, entry})};
+        WholeRun whole;
+        if (!WholeRun::of(list, whole)) {
+          EXPECT_EQ(j, dec(-7));
+          continue;
+        }
+        ++whole_runs;
+        EXPECT_EQ(plain.fault, std::nullopt);
+        std::string log;
+        for (std::uint32_t k = 0; k < whole.count; ++k)
+          log += "V" + std::to_string(whole.first + k * whole.stride - cells.data());
+        EXPECT_EQ(log, plain.log);
+        whole.leave_control();
+        EXPECT_EQ(j, plain.j);
+      }
+    }
+  }
+  EXPECT_GT(whole_runs, 20);
+}
+
+// Only a list of the one group, and that group a column run, is a whole run.
+TEST(WalkList, WholeRunIsOneColumnRunAlone) {
+  std::array<Decimal, 12> cells{};
+  const ArrayView a{cells.data(), 3, 4};
+  Decimal j;
+  const Decimal one = dec(1), two = dec(2), four = dec(4);
+  const std::array entry{IoItem::make_value(Target::element(a, one, j), ValueKind::Real)};
+  const IoItem run = IoItem::make_group(IoGroup{&j, &one, &four, &one, entry});
+  WholeRun whole;
+  EXPECT_TRUE(WholeRun::of(std::array{run}, whole));
+  EXPECT_EQ(whole.count, 4u);
+  EXPECT_FALSE(WholeRun::of(std::array{IoItem::make_text("A"), run}, whole));
+  EXPECT_FALSE(WholeRun::of(std::array{run, run}, whole));
+  EXPECT_FALSE(WholeRun::of(entry, whole));
+  EXPECT_FALSE(WholeRun::of(IoList{}, whole));
+  EXPECT_FALSE(
+      WholeRun::of(std::array{IoItem::make_group(IoGroup{&j, &one, &four, &two, entry})}, whole));
+  EXPECT_FALSE(WholeRun::of(
+      std::array{IoItem::make_group(IoGroup{&j, &one, &four, nullptr, entry})}, whole));
+}
+
 // The row's subscript, its limit or its step being J itself, or lying inside
 // the array the entries are stored to, can change as the walk goes on: such a
 // group is no column run.
