@@ -17,6 +17,7 @@
 
 #include "decimal/decimal.h"
 #include "input/read_list.h"
+#include "input/short_value.h"
 #include "io/io_list.h"
 #include "runtime/console.h"
 #include "runtime/plain_keys.h"
@@ -166,6 +167,26 @@ void BM_ReadListInteger(benchmark::State& state) {
   set_per_value(state, 1);
 }
 BENCHMARK(BM_ReadListInteger);
+
+// The scanner alone on a line in hand: a line of ten values, as a row's
+// stretch takes them.
+void BM_ScanShortValues(benchmark::State& state) {
+  std::string typed = typed_row(10);
+  typed.pop_back();
+  simeq::InputState line;
+  std::memcpy(line.line.positions.data(), typed.data(), typed.size());
+  line.line.length = typed.size();
+  std::array<simeq::Decimal, 10> cells{};
+  for (auto _ : state) {
+    line.has_line = true;
+    line.read = 0;
+    benchmark::DoNotOptimize(
+        simeq::scan_short_values(line, simeq::ValueKind::Real, cells.data(), 1, 10));
+    benchmark::DoNotOptimize(cells.data());
+  }
+  set_per_value(state, 10);
+}
+BENCHMARK(BM_ScanShortValues);
 
 }  // namespace
 
