@@ -69,6 +69,18 @@ class PipedKeys final : public simeq::Console {
     return n;
   }
 
+  // A line at hand, as the stream console takes one.
+  std::size_t take_plain_line(char* keys, std::size_t room) override {
+    const auto* const at = reinterpret_cast<const unsigned char*>(keys_.data()) + next_;
+    const std::size_t n = simeq::plain_run(at, std::min(room, keys_.size() - next_));
+    if (n == room || next_ + n == keys_.size() || at[n] != simeq::key::kEnter) return room;
+    std::memcpy(keys, at, n);
+    output_.append(reinterpret_cast<const char*>(at), n);
+    output_.append("\r\n");
+    next_ += n + 1;
+    return n;
+  }
+
   const std::string& output() const { return output_; }
 
  private:

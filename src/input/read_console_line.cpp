@@ -27,6 +27,16 @@ void take_plain_run(Console& con, InputLine& line) {
 
 void read_console_line(Console& con, InputLine& line) {
   line.clear();
+  // A line of plain keys that the console has whole is taken, stored and
+  // echoed at once, as the keys one by one below would be: each of them
+  // goes to the default case, and the Enter ends the line.
+  if (!con.pending) {
+    const std::size_t n = con.take_plain_line(line.positions.data(), InputLine::kPositions);
+    if (n < InputLine::kPositions) {
+      line.length = n;
+      return;
+    }
+  }
   for (;;) {
     take_plain_run(con, line);
     const unsigned char code = console_get_key(con);
