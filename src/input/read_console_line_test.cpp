@@ -166,13 +166,15 @@ class StreamKeyByKey final : public StreamConsole {
 };
 
 struct StreamLines {
-  std::vector<std::string> lines;  // each line's typed positions
-  std::optional<RunFault> fault;   // the fault that ended the reading
+  std::vector<std::string> lines;  // each line's 250 positions
+  std::vector<std::size_t> lengths;
+  std::optional<RunFault> fault;  // the fault that ended the reading
   std::string screen;
 };
 
 // Every line of `input` read from a file, as a piped run reads it, until a
-// fault; the screen written to a file.
+// fault, each into the positions the line before left; the screen written
+// to a file.
 template <class Stream>
 StreamLines read_stream_lines(const std::string& input) {
   StreamLines r;
@@ -189,7 +191,8 @@ StreamLines read_stream_lines(const std::string& input) {
     try {
       for (;;) {
         read_console_line(con, line);
-        r.lines.emplace_back(line.positions.data(), line.length);
+        r.lines.emplace_back(line.positions.data(), InputLine::kPositions);
+        r.lengths.push_back(line.length);
       }
     } catch (const FaultRaised& f) {
       r.fault = f.fault;
@@ -207,6 +210,7 @@ void expect_lines_as_key_by_key(const std::string& input) {
   const StreamLines whole = read_stream_lines<StreamConsole>(input);
   const StreamLines key_by_key = read_stream_lines<StreamKeyByKey>(input);
   EXPECT_EQ(whole.lines, key_by_key.lines);
+  EXPECT_EQ(whole.lengths, key_by_key.lengths);
   EXPECT_EQ(whole.fault, key_by_key.fault);
   EXPECT_EQ(whole.screen, key_by_key.screen);
 }

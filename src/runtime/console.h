@@ -70,7 +70,8 @@ class Console {
   virtual std::size_t read_plain_keys(char* keys, std::size_t room);
   // A whole line in one step, where the device has it at hand: fewer than
   // `room` plain keys and the Enter that read_key would give right behind
-  // them, none of them needing a wait. Takes them into `keys`, shows them
+  // them, none of them needing a wait. Takes them into `keys` (and writes
+  // nothing else there, so that what lies behind them stays), shows them
   // as the line editor would echo them (the keys as themselves, then CR LF)
   // and returns how many keys. Otherwise takes and shows nothing and
   // returns `room`, and the editor reads key by key; a device that does not
