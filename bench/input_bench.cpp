@@ -17,6 +17,7 @@
 
 #include "decimal/decimal.h"
 #include "input/read_list.h"
+#include "input/short_value.h"
 #include "io/io_list.h"
 #include "runtime/console.h"
 #include "runtime/plain_keys.h"
@@ -65,6 +66,18 @@ class PipedKeys final : public simeq::Console {
     const std::size_t n = simeq::plain_run(at, std::min(room, keys_.size() - next_));
     std::memcpy(keys, at, n);
     next_ += n;
+    return n;
+  }
+
+  // A line at hand, as the stream console takes one.
+  std::size_t take_plain_line(char* keys, std::size_t room) override {
+    const auto* const at = reinterpret_cast<const unsigned char*>(keys_.data()) + next_;
+    const std::size_t n = simeq::plain_run(at, std::min(room, keys_.size() - next_));
+    if (n == room || next_ + n == keys_.size() || at[n] != simeq::key::kEnter) return room;
+    std::memcpy(keys, at, n);
+    output_.append(reinterpret_cast<const char*>(at), n);
+    output_.append("\r\n");
+    next_ += n + 1;
     return n;
   }
 
@@ -166,6 +179,26 @@ void BM_ReadListInteger(benchmark::State& state) {
   set_per_value(state, 1);
 }
 BENCHMARK(BM_ReadListInteger);
+
+// The scanner alone on a line in hand: a line of ten values, as a row's
+// stretch takes them.
+void BM_ScanShortValues(benchmark::State& state) {
+  std::string typed = typed_row(10);
+  typed.pop_back();
+  simeq::InputState line;
+  std::memcpy(line.line.positions.data(), typed.data(), typed.size());
+  line.line.length = typed.size();
+  std::array<simeq::Decimal, 10> cells{};
+  for (auto _ : state) {
+    line.has_line = true;
+    line.read = 0;
+    benchmark::DoNotOptimize(
+        simeq::scan_short_values(line, simeq::ValueKind::Real, cells.data(), 1, 10));
+    benchmark::DoNotOptimize(cells.data());
+  }
+  set_per_value(state, 10);
+}
+BENCHMARK(BM_ScanShortValues);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace simeq {
 
@@ -15,15 +16,20 @@ struct InputLine {
   // most kPositions - 1 characters are ever held.
   static constexpr std::size_t kMaxTyped = kPositions - 1;
   // The positions, then blanks never typed and never given out: the
-  // scanner loads up to 24 positions at once from any position of the line,
+  // scanner loads up to 64 positions at once from any position of the line,
   // the last included, without asking whether the storage holds them.
-  static constexpr std::size_t kReach = 24;
+  static constexpr std::size_t kReach = 64;
   static constexpr std::size_t kStorage = kPositions + kReach;
 
   // Blanked in two parts: each is a few vector stores, where a fill of the
-  // whole would be a string instruction that is slow to start, paid by every
-  // input statement.
-  InputLine() {
+  // whole would be a string instruction that is slow to start. Constant too,
+  // so that the line read_list keeps from statement to statement is blank
+  // before the run starts.
+  constexpr InputLine() {
+    if (std::is_constant_evaluated()) {
+      positions.fill(' ');
+      return;
+    }
     constexpr std::size_t kFirst = 256;
     static_assert(kFirst <= kStorage);
     std::memset(positions.data(), ' ', kFirst);

@@ -84,4 +84,25 @@ inline LineWindow line_window(const char* p) {
 #endif
 }
 
+// Bit k: position k of the 64 at `p` is a comma.
+inline std::uint64_t commas_of_64(const char* p) {
+  std::uint64_t commas = 0;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  for (unsigned k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const auto m = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
+    commas |= std::uint64_t{m} << (16 * k);
+  }
+#else
+  using namespace line_window_detail;
+  for (unsigned k = 0; k < 8; ++k) {
+    std::uint64_t x;
+    std::memcpy(&x, p + 8 * k, sizeof x);
+    commas |= std::uint64_t{high_bits(bytes_equal(x, ','))} << (8 * k);
+  }
+#endif
+  return commas;
+}
+
 }  // namespace simeq

@@ -22,6 +22,15 @@ struct InputState {
   bool value_begun = false;  // a non-blank character was given for this value
 };
 
+// Makes `state` as a statement finds it: no line, and nothing of a value.
+// The line's positions stay as the last statement left them, blanks behind
+// what was typed, and read_console_line blanks that before it types anew.
+inline void begin_statement(InputState& state) {
+  state.has_line = false;
+  state.read = InputLine::kPositions;
+  state.value_begun = false;
+}
+
 // Given instead of a character when the line ends a value that has begun.
 constexpr int kLineEnd = -1;
 

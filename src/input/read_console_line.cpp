@@ -1,5 +1,6 @@
 #include "input/read_console_line.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "runtime/run_fault.h"
@@ -26,6 +27,19 @@ void take_plain_run(Console& con, InputLine& line) {
 }  // namespace
 
 void read_console_line(Console& con, InputLine& line) {
+  // A line of plain keys that the console has whole is taken, stored and
+  // echoed at once, as the keys one by one below would be: each of them
+  // goes to the default case, and the Enter ends the line. The keys are
+  // stored over the line before, so only what is left of it behind them
+  // is blanked.
+  if (!con.pending) {
+    const std::size_t n = con.take_plain_line(line.positions.data(), InputLine::kPositions);
+    if (n < InputLine::kPositions) {
+      if (line.length > n) std::memset(line.positions.data() + n, ' ', line.length - n);
+      line.length = n;
+      return;
+    }
+  }
   line.clear();
   for (;;) {
     take_plain_run(con, line);

@@ -2,11 +2,16 @@
 #include "input/read_console_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/run_fault.h"
+#include "runtime/stream_console.h"
 #include "testing/memory_console.h"
 #include "testing/typing.h"
 
@@ -150,6 +155,113 @@ TEST(ReadConsoleLineTest, LineFeedsTakeNoRoom) {
   const Edited e = edit(std::string(249, '7') + "\n\n\r");
   EXPECT_FALSE(e.fault.has_value());
   EXPECT_EQ(e.length, 249u);
+}
+
+// The stream console as a device without whole lines: the editor takes its
+// keys a run and a key at a time.
+class StreamKeyByKey final : public StreamConsole {
+ public:
+  using StreamConsole::StreamConsole;
+  std::size_t take_plain_line(char*, std::size_t room) override { return room; }
+};
+
+struct StreamLines {
+  std::vector<std::string> lines;  // each line's 250 positions
+  std::vector<std::size_t> lengths;
+  std::optional<RunFault> fault;  // the fault that ended the reading
+  std::string screen;
+};
+
+// Every line of `input` read from a file, as a piped run reads it, until a
+// fault, each into the positions the line before left; the screen written
+// to a file.
+template <class Stream>
+StreamLines read_stream_lines(const std::string& input) {
+  StreamLines r;
+  std::FILE* const in = std::tmpfile();
+  std::FILE* const out = std::tmpfile();
+  EXPECT_TRUE(in != nullptr && out != nullptr);
+  if (in == nullptr || out == nullptr) return r;
+  EXPECT_EQ(std::fwrite(input.data(), 1, input.size(), in), input.size());
+  std::fflush(in);
+  std::rewind(in);
+  {
+    Stream con(::fileno(in), ::fileno(out));
+    InputLine line;
+    try {
+      for (;;) {
+        read_console_line(con, line);
+        r.lines.emplace_back(line.positions.data(), InputLine::kPositions);
+        r.lengths.push_back(line.length);
+      }
+    } catch (const FaultRaised& f) {
+      r.fault = f.fault;
+    }
+  }
+  std::rewind(out);
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) r.screen.append(buf, n);
+  std::fclose(in);
+  std::fclose(out);
+  return r;
+}
+
+void expect_lines_as_key_by_key(const std::string& input) {
+  const StreamLines whole = read_stream_lines<StreamConsole>(input);
+  const StreamLines key_by_key = read_stream_lines<StreamKeyByKey>(input);
+  EXPECT_EQ(whole.lines, key_by_key.lines);
+  EXPECT_EQ(whole.lengths, key_by_key.lengths);
+  EXPECT_EQ(whole.fault, key_by_key.fault);
+  EXPECT_EQ(whole.screen, key_by_key.screen);
+}
+
+// Lines the stream console has whole are taken whole; they, and every line
+// it cannot give so, must come out as the keys one by one make them: each
+// line end, a CR LF pair split by the line before, a line too long, keys
+// that edit, and the end of input with or without a last line end.
+TEST(ReadConsoleLineTest, WholeLinesFromAStreamAsKeyByKey) {
+  const std::string cases[] = {
+      "1,2,3\n4\r5\r\n6\n\r7",
+      "\r\n\r\n\n\n\r\r,\r\n",
+      std::string("12\b3\x1b"
+                  "45\x01\x7f\t\0x\x83y\r\n-0.5\n",
+                  21),
+      std::string(249, '7') + "\r\n" + std::string(248, '8') + "\n",
+      std::string(249, '7') + "\n" + std::string(250, '8') + "\n9\n",
+      std::string(249, '7') + "\b\b12\n",
+      "",
+      "5",
+  };
+  for (const std::string& input : cases) {
+    SCOPED_TRACE(input);
+    expect_lines_as_key_by_key(input);
+  }
+}
+
+// Random lines, enough of them that the input is read in many parts and the
+// screen written out in many, so that lines are cut by the end of what is
+// read in and meet an output buffer with no room left for their echo.
+TEST(ReadConsoleLineTest, RandomLinesFromAStreamAsKeyByKey) {
+  std::uint32_t state = 7;
+  auto next = [&state](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  constexpr std::string_view kPlain = "0123456789,.-E ";
+  const std::string kOther("\b\x1b\x01\x03\x13\x7f\t\x83\0", 9);
+  constexpr std::string_view kEnds[] = {"\r", "\n", "\r\n", "\n\r"};
+  for (int trial = 0; trial < 4; ++trial) {
+    SCOPED_TRACE(trial);
+    std::string input;
+    while (input.size() < 700000) {
+      for (std::uint32_t n = next(100); n > 0; --n)
+        input.push_back(next(60) == 0 ? kOther[next(static_cast<std::uint32_t>(kOther.size()))]
+                                      : kPlain[next(static_cast<std::uint32_t>(kPlain.size()))]);
+      input += kEnds[next(4)];
+    }
+    if (trial % 2 == 1) input.resize(input.size() - 1);
+    expect_lines_as_key_by_key(input);
+  }
 }
 
 }  // namespace

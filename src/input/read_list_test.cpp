@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "input/input_line.h"
 #include "runtime/run_context.h"
 #include "runtime/run_fault.h"
 #include "runtime/stream_console.h"
@@ -68,6 +69,23 @@ struct RowStatement {
   }
 };
 
+// The same scripted keys on a console whose keys never wait, as a pipe's
+// never do: the walk then hands the row to the statement a stretch at a time.
+class PipedConsole final : public Console {
+ public:
+  explicit PipedConsole(MemoryConsole& keys) : Console(false), keys_(keys) {}
+  void write_byte(unsigned char c) override { keys_.write_byte(c); }
+  void write_text(std::string_view text) override { keys_.write_text(text); }
+  std::optional<unsigned char> read_key_now() override { return std::nullopt; }
+  unsigned char read_key() override { return keys_.read_key(); }
+  std::size_t read_plain_keys(char* keys, std::size_t room) override {
+    return keys_.read_plain_keys(keys, room);
+  }
+
+ private:
+  MemoryConsole& keys_;
+};
+
 TEST(ReadListTest, RowOfFourValues) {
   const auto one = dec("1"), two = dec("2"), three = dec("3"), four = dec("4");
   const struct {
@@ -97,25 +115,29 @@ TEST(ReadListTest, RowOfFourValues) {
       {__LINE__, "1,2\r\x1a", {one, two}, RunFault::InputOutputError, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    MemoryConsole con;
-    type_lines(con, c.typed);
-    RunContext ctx(con);
-    RowStatement row;
-    EXPECT_EQ(run(ctx, row.list), c.fault);
-    for (int j = 1; j <= 4; ++j) {
-      SCOPED_TRACE(j);
-      if (j <= c.stored) {
-        EXPECT_EQ(row.at(j).bytes(), c.values[static_cast<std::size_t>(j - 1)].bytes());
-      } else {
-        EXPECT_EQ(row.at(j), kUntouched);
+    for (const bool piped : {false, true}) {
+      SCOPED_TRACE(c.line);
+      SCOPED_TRACE(piped ? "piped" : "keys can wait");
+      MemoryConsole con;
+      type_lines(con, c.typed);
+      PipedConsole pipe(con);
+      RunContext ctx(piped ? static_cast<Console&>(pipe) : con);
+      RowStatement row;
+      EXPECT_EQ(run(ctx, row.list), c.fault);
+      for (int j = 1; j <= 4; ++j) {
+        SCOPED_TRACE(j);
+        if (j <= c.stored) {
+          EXPECT_EQ(row.at(j).bytes(), c.values[static_cast<std::size_t>(j - 1)].bytes());
+        } else {
+          EXPECT_EQ(row.at(j), kUntouched);
+        }
       }
+      EXPECT_TRUE(row.first_row_untouched());
+      const std::string typed =
+          c.typed.back() == '\x1a' ? c.typed.substr(0, c.typed.size() - 1) : c.typed;
+      EXPECT_EQ(con.output(), std::string(kPrompt) + echo_of(typed)) << "one prompt only";
+      EXPECT_EQ(con.keys_left(), 0u);
     }
-    EXPECT_TRUE(row.first_row_untouched());
-    const std::string typed =
-        c.typed.back() == '\x1a' ? c.typed.substr(0, c.typed.size() - 1) : c.typed;
-    EXPECT_EQ(con.output(), std::string(kPrompt) + echo_of(typed)) << "one prompt only";
-    EXPECT_EQ(con.keys_left(), 0u);
   }
 }
 
@@ -232,6 +254,40 @@ TEST(ReadListTest, EachStatementStartsOnANewLine) {
   EXPECT_EQ(first.N.bytes(), dec("3").bytes());
   EXPECT_EQ(second.N.bytes(), dec("5").bytes());
   EXPECT_EQ(con.output(), "N? 3,4\r\nN? 5\r\n");
+}
+
+// The line is kept from statement to statement: what one statement typed,
+// whether it ended well, by a fault on its line or by a line too long, must
+// read as blanks to the next, on this console or another.
+TEST(ReadListTest, NextStatementFindsNothingOfTheLastLine) {
+  const struct {
+    int line;
+    std::string first;  // typed for a row
+    std::optional<RunFault> fault;
+  } cases[] = {
+      {__LINE__, "123456789,-2.5,3,4,77777777\r", std::nullopt},
+      {__LINE__, "1,2,X,4444444444444444\r", RunFault::IllegalCharacter},
+      {__LINE__, std::string(InputLine::kPositions, '9'), RunFault::LineTooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    {
+      MemoryConsole con;
+      type_lines(con, c.first);
+      RunContext ctx(con);
+      RowStatement row;
+      EXPECT_EQ(run(ctx, row.list), c.fault);
+    }
+    for (const bool piped : {false, true}) {
+      MemoryConsole con;
+      type_lines(con, "5\r");
+      PipedConsole pipe(con);
+      RunContext ctx(piped ? static_cast<Console&>(pipe) : con);
+      CountStatement s;
+      EXPECT_EQ(run(ctx, s.list), std::nullopt);
+      EXPECT_EQ(s.N.bytes(), dec("5").bytes());
+    }
+  }
 }
 
 TEST(ReadListTest, GroupStepsItsControlPastTheLimit) {

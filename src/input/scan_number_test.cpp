@@ -374,5 +374,58 @@ TEST(ScanNumberTest, ShortWayTakesEveryShapeAsTheRulesDo) {
   EXPECT_GT(taken, 1000u);
 }
 
+// A stretch of a row against the short way one value at a time: lines of
+// values joined by commas, some of which the short way refuses, read into
+// every other entry. The stretch must take as many, store the same where
+// they go and nothing elsewhere, and leave the line where they leave it,
+// its commas found ahead across the refreshes of their mask.
+TEST(ScanNumberTest, StretchTakesWhatTheShortWayTakesOneByOne) {
+  std::uint32_t state = 11;
+  auto next = [&state](std::uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  constexpr std::string_view kValueAlphabet = "0000123456789-.";
+  constexpr std::string_view kSpoilers = " E/";
+  std::size_t taken = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    SCOPED_TRACE(trial);
+    std::string typed;
+    while (typed.size() < InputLine::kMaxTyped - 40) {
+      for (std::uint32_t n = 1 + next(14); n > 0; --n)
+        typed.push_back(kValueAlphabet[next(static_cast<std::uint32_t>(kValueAlphabet.size()))]);
+      if (next(30) == 0)
+        typed.push_back(kSpoilers[next(static_cast<std::uint32_t>(kSpoilers.size()))]);
+      if (next(12) == 0) break;
+      typed.push_back(',');
+    }
+    InputState before;
+    std::memcpy(before.line.positions.data(), typed.data(), typed.size());
+    before.line.length = typed.size();
+    before.has_line = true;
+    before.read = next(3) == 0 ? next(static_cast<std::uint32_t>(typed.size())) : 0;
+    const auto count = 1 + next(40);
+    for (ValueKind kind : {ValueKind::Real, ValueKind::Integer}) {
+      const Decimal untouched = Decimal::from_int(-77);
+      std::vector<Decimal> one_by_one(2 * count, untouched);
+      InputState single = before;
+      std::uint32_t took = 0;
+      while (took < count && single.read <= single.line.length &&
+             scan_short_value(single, kind, one_by_one[2 * took]))
+        ++took;
+      std::vector<Decimal> stretch(2 * count, untouched);
+      InputState together = before;
+      taken += took;
+      EXPECT_EQ(scan_short_values(together, kind, stretch.data(), 2, count), took) << typed;
+      for (std::size_t k = 0; k < stretch.size(); ++k)
+        EXPECT_EQ(stretch[k].bytes(), one_by_one[k].bytes()) << typed << " at " << k;
+      EXPECT_EQ(together.read, single.read) << typed;
+      EXPECT_EQ(together.has_line, single.has_line) << typed;
+      EXPECT_EQ(together.value_begun, single.value_begun) << typed;
+    }
+  }
+  EXPECT_GT(taken, 20000u);
+}
+
 }  // namespace
 }  // namespace simeq

@@ -57,27 +57,30 @@ inline std::uint32_t mantissa_of(std::uint64_t bytes, unsigned n) {
 
 }  // namespace short_value_detail
 
-// The common case, taken from bit masks of the sixteen positions at the
-// current one with no loop: an optional minus, then digits with at most one
-// point among them, ended by a comma within those positions or by the end of
-// what was typed, right behind them at the latest. Stores what
-// scan_number_by_rules would and returns true; for any other value, and for
-// an INTEGER that it would refuse, returns false with nothing read.
-inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) {
+// The common case, taken from bit masks of the sixteen positions at `read`
+// of a line's positions, `length` of them typed, with no loop: an optional
+// minus, then digits with at most one point among them, ended by a comma
+// within those positions or by the end of what was typed, right behind them
+// at the latest. Stores what scan_number_by_rules would, sets `read` behind
+// the comma or to InputLine::kPositions at the line's end, and returns true;
+// for any other value, and for an INTEGER that it would refuse, returns
+// false with `read` as it was.
+// `w` is line_window at `read`, its commas perhaps found apart.
+inline bool take_short_value(const char* positions, std::size_t length, std::size_t& read,
+                             const LineWindow& w, ValueKind kind, Decimal& value) {
   using namespace short_value_detail;
   // The window and the digits of a value in it are loaded from at most
   // InputLine::kReach positions, which the line holds from any of its own.
   static_assert(InputLine::kPositions + InputLine::kReach <= InputLine::kStorage);
-  const std::size_t at = state.read;
-  const char* const p = state.line.positions.data() + at;
-  const LineWindow w = line_window(p);
+  const std::size_t at = read;
+  const char* const p = positions + at;
   // Where the next value starts when a comma ends this one: no stop comes
   // before that comma, so it is the window's first. Taken from its own mask
-  // and stored at once, the next value's start waits for nothing else; a
-  // value not taken here puts the position back.
-  state.read = at + static_cast<std::uint32_t>(std::countr_zero(w.comma | (1u << 16))) + 1;
-  const auto not_taken = [&state, at] {
-    state.read = at;
+  // and set at once, the next value's start waits for nothing else; a value
+  // not taken puts the position back.
+  read = at + static_cast<std::uint32_t>(std::countr_zero(w.comma | (1u << 16))) + 1;
+  const auto not_taken = [&read, at] {
+    read = at;
     return false;
   };
   // The positions that stop the value's digits, a minus in front aside, and
@@ -93,7 +96,7 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
   // Ended by a comma in the window, or by the end of what was typed, which
   // may be right behind the window.
   const bool comma = (ended_by & w.comma) != 0;
-  if (!comma && at + end != state.line.length) return not_taken();
+  if (!comma && at + end != length) return not_taken();
 
   const std::uint32_t nonzero = w.nonzero_digit & before_end;
   if (nonzero == 0) {
@@ -122,12 +125,62 @@ inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) 
     value = Decimal::from_parts(minus != 0, mantissa_of(digits, kept),
                                 static_cast<std::uint8_t>(e + Decimal::kExponentBias));
   }
-  state.value_begun = true;
-  if (!comma) {
-    state.read = InputLine::kPositions;
-    state.has_line = false;
-  }
+  if (!comma) read = InputLine::kPositions;
   return true;
+}
+
+// take_short_value on the current line: when it takes the value, the value
+// has begun, and a value that the line's end ends leaves no line.
+inline bool scan_short_value(InputState& state, ValueKind kind, Decimal& value) {
+  std::size_t read = state.read;
+  const char* const positions = state.line.positions.data();
+  if (!take_short_value(positions, state.line.length, read, line_window(positions + read), kind,
+                        value))
+    return false;
+  state.read = read;
+  state.value_begun = true;
+  if (read == InputLine::kPositions) state.has_line = false;
+  return true;
+}
+
+// scan_short_value for the entries first, first + stride, ..., count of them
+// (at least one), one after another while each is taken and the line in hand
+// holds it: returns how many were taken. The line's state is kept in
+// registers meanwhile, where the entries' stores, which may alias any byte,
+// would have each value load it afresh; and the commas come from a mask of
+// 64 positions found ahead, so that where the next value starts waits only
+// for a shift of it, not for the loads of the value before.
+inline std::uint32_t scan_short_values(InputState& state, ValueKind kind, Decimal* first,
+                                       std::size_t stride, std::uint32_t count) {
+  static_assert(InputLine::kPositions + 64 <= InputLine::kStorage);
+  const char* const positions = state.line.positions.data();
+  const std::size_t length = state.line.length;
+  std::size_t read = state.read;
+  std::size_t base = read;
+  std::uint64_t commas = commas_of_64(positions + base);
+  std::uint32_t took = 0;
+  Decimal* target = first;
+  // Without a line, and in the blanks behind what was typed, the reading
+  // stands past the typed length.
+  while (read <= length) {
+    if (read - base > 64 - 16) {
+      base = read;
+      commas = commas_of_64(positions + base);
+    }
+    LineWindow w = line_window(positions + read);
+    w.comma = static_cast<std::uint32_t>(commas >> (read - base)) & 0xFFFFu;
+    Decimal value;
+    if (!take_short_value(positions, length, read, w, kind, value)) break;
+    *target = value;
+    if (++took == count) break;
+    target += stride;
+  }
+  if (took > 0) {
+    state.read = read;
+    state.value_begun = true;
+    if (read == InputLine::kPositions) state.has_line = false;
+  }
+  return took;
 }
 
 }  // namespace simeq

@@ -16,6 +16,10 @@ std::size_t Console::read_plain_keys(char*, std::size_t) {
   return 0;
 }
 
+std::size_t Console::take_plain_line(char*, std::size_t room) {
+  return room;
+}
+
 void console_put(Console& con, unsigned char c) {
   con.write_byte(c);
 }

@@ -68,6 +68,17 @@ class Console {
   // takes typed text this way, a run at a time; a device that does not
   // offer it takes none, and the editor reads key by key.
   virtual std::size_t read_plain_keys(char* keys, std::size_t room);
+  // A whole line in one step, where the device has it at hand: fewer than
+  // `room` plain keys and the Enter that read_key would give right behind
+  // them, none of them needing a wait. Takes them into `keys` (and writes
+  // nothing else there, so that what lies behind them stays), shows them
+  // as the line editor would echo them (the keys as themselves, then CR LF)
+  // and returns how many keys. Otherwise takes and shows nothing and
+  // returns `room`, and the editor reads key by key; a device that does not
+  // offer it always does so. (A count, not an optional: an optional made
+  // in memory and returned in registers is stored and loaded back in
+  // pieces, which stalls the load.)
+  virtual std::size_t take_plain_line(char* keys, std::size_t room);
   // Makes everything written so far visible.
   virtual void flush() {}
   // How a typed character that the line editor stores is shown; a terminal

@@ -66,4 +66,28 @@ std::size_t StreamConsole::read_plain_keys(char* keys, std::size_t room) {
   return n;
 }
 
+// As read_plain_keys and then read_key would take the line: the LF of a CR
+// LF pair before it is passed over, and its own line end leaves the line not
+// begun, expecting the LF of its own pair after a CR. The echo goes where
+// write_text would put it, and only where it fits, so that the output is
+// written out where it would have been.
+std::size_t StreamConsole::take_plain_line(char* keys, std::size_t room) {
+  const unsigned char* at = in_buf_.get() + in_pos_;
+  const unsigned char* const end = in_buf_.get() + in_len_;
+  if (skip_lf_ && at != end && *at == '\n') ++at;
+  const std::size_t n = plain_run(at, std::min(room, static_cast<std::size_t>(end - at)));
+  if (n == room || at + n == end || (at[n] != '\r' && at[n] != '\n')) return room;
+  char* const echo = out_.room(n + 2);
+  if (echo == nullptr) return room;
+  std::memcpy(keys, at, n);
+  std::memcpy(echo, at, n);
+  echo[n] = '\r';
+  echo[n + 1] = '\n';
+  out_.commit(n + 2);
+  skip_lf_ = at[n] == '\r';
+  line_has_bytes_ = false;
+  in_pos_ = static_cast<std::size_t>(at + n + 1 - in_buf_.get());
+  return n;
+}
+
 }  // namespace simeq

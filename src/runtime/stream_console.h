@@ -25,6 +25,8 @@ class StreamConsole : public Console {
   unsigned char read_key() override;
   // The plain bytes already read in, without reading more.
   std::size_t read_plain_keys(char* keys, std::size_t room) override;
+  // A line already read in, echoed straight from the input into the output.
+  std::size_t take_plain_line(char* keys, std::size_t room) override;
   void flush() override { out_.flush(); }
 
  private:
