@@ -175,10 +175,25 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
     const elimination::PivotDivision division(pivot);
     PivotRow row;
     for (int j = k + 1; j <= last; ++j) {
-      v.J = kWhole[static_cast<std::size_t>(j)];
-      const Decimal q = division.quotient(w.get(kc, j - 1));
-      w.set(kc, j - 1, q);
-      if (!q.is_zero()) row.add(j - 1, q);
+      std::int32_t& m = w.mantissa[j - 1][kc];
+      std::int32_t& e = w.exponent[j - 1][kc];
+      if (!division.by_parts(e)) [[unlikely]] {
+        // Only divide can fault here, and only J changes inside the loop.
+        v.J = kWhole[static_cast<std::size_t>(j)];
+        const Decimal q = division.quotient(w.get(kc, j - 1));
+        w.set(kc, j - 1, q);
+        if (!q.is_zero()) row.add(j - 1, q);
+        continue;
+      }
+      // Straight from the working form and back, without a Decimal: such a
+      // quotient is never zero.
+      const auto a_minus = static_cast<std::uint32_t>(m >> 31);
+      const PivotDivision::Parts q =
+          division.parts(a_minus != 0, (static_cast<std::uint32_t>(m) ^ a_minus) - a_minus, e);
+      const std::int32_t q_minus = -static_cast<std::int32_t>(q.negative);
+      m = (static_cast<std::int32_t>(q.mantissa) ^ q_minus) - q_minus;
+      e = q.exponent;
+      row.add(j - 1, q.negative, q.mantissa, q.exponent);
     }
     row.finish();
     w.set(kc, kc, kOne);  // line 19
@@ -188,13 +203,14 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
     FirstFault fault;
     if (active != 0) {
       std::uint64_t done[Matrix::kColumns];
-      fast(factors, row, w, done);
-      for (int c = 0; c < row.count; ++c) {
-        const std::uint64_t rest = active & ~done[c];
-        const int jc = row.column[c];
-        if (rest != 0)
-          fault.note(update_exactly(w.mantissa[jc], w.exponent[jc], factors, rest, row.value(c)),
-                     jc + 1);
+      if ((active & ~fast(factors, row, w, done)) != 0) {
+        for (int c = 0; c < row.count; ++c) {
+          const std::uint64_t rest = active & ~done[c];
+          const int jc = row.column[c];
+          if (rest != 0)
+            fault.note(update_exactly(w.mantissa[jc], w.exponent[jc], factors, rest, row.value(c)),
+                       jc + 1);
+        }
       }
       // Line 24. The rows that line 21 skipped hold a zero in column K
       // already, but for the pivot row, and so does the padding: the column

@@ -145,9 +145,11 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
 
 }  // namespace
 
-void update_step_scalar(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
-                        std::uint64_t* done) {
-  for (int c = 0; c < row.count; ++c) done[c] = update_column_scalar(f, row, c, w);
+std::uint64_t update_step_scalar(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
+                                 std::uint64_t* done) {
+  std::uint64_t every = ~std::uint64_t{0};
+  for (int c = 0; c < row.count; ++c) every &= done[c] = update_column_scalar(f, row, c, w);
+  return every;
 }
 
 }  // namespace simeq::elimination

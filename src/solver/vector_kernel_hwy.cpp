@@ -227,6 +227,48 @@ HWY_INLINE Entry LoadEntry(const PivotRow& row, int c) {
                hn::Set(DI(), row.exponent[c]), Opaque(hn::Not(hn::Set(du, row.negative[c])))};
 }
 
+// Two entries, c in the lower half of the lanes and c + 1 in the upper.
+HWY_INLINE Entry LoadEntryPair(const PivotRow& row, int c) {
+  const hn::Half<DU> dh;
+  const auto both = [&](std::uint32_t lower, std::uint32_t upper) {
+    return hn::BitCast(DI(), hn::Combine(DU(), hn::Set(dh, upper), hn::Set(dh, lower)));
+  };
+  return Entry{both(row.fifteen_below[c], row.fifteen_below[c + 1]),
+               both(row.mantissa[c], row.mantissa[c + 1]),
+               both(row.mantissa[c] * 10u, row.mantissa[c + 1] * 10u),
+               both(static_cast<std::uint32_t>(row.exponent[c]),
+                    static_cast<std::uint32_t>(row.exponent[c + 1])),
+               Opaque(hn::BitCast(DU(), hn::Not(both(row.negative[c], row.negative[c + 1]))))};
+}
+
+// The factors of a vector of rows: m(f), that of the row after each (for the
+// odd rows' products), E(f) and the sign.
+struct Factors {
+  VU fm, fm_next;
+  VI fe;
+  VU negative;
+};
+
+HWY_INLINE Factors LoadFactors(const StepFactors& f, int i0) {
+  const DU du;
+  // The odd rows' m(f) straight from memory, one row on.
+  return Factors{hn::Load(du, f.mantissa + i0), hn::LoadU(du, f.mantissa + i0 + 1),
+                 hn::Load(DI(), f.exponent + i0), hn::Load(du, f.negative + i0)};
+}
+
+// Those of the first half a vector of rows, in both halves of the lanes.
+HWY_INLINE Factors LoadFactorsTwice(const StepFactors& f) {
+  const hn::Half<DU> dh;
+  const hn::Half<DI> dhi;
+  const auto twice = [&](const std::uint32_t* from) {
+    const auto half = hn::LoadU(dh, from);
+    return hn::Combine(DU(), half, half);
+  };
+  const auto exponent = hn::LoadU(dhi, f.exponent);
+  return Factors{twice(f.mantissa), twice(f.mantissa + 1), hn::Combine(DI(), exponent, exponent),
+                 twice(f.negative)};
+}
+
 struct Product {
   VI t, te;
   VU y_negative;  // all ones for a minus y = -(f x p)
@@ -235,10 +277,10 @@ struct Product {
 // Product. Departs: fifteen digits known from m(f) alone (PivotRow's bound);
 // t by a rounded multiply-add in double in place of the 64-bit division; a
 // product that carries is left to the exact path (kCarry).
-HWY_INLINE Product ProductStep(const StepFactors& f, int i0, const Entry& p, const Constants& k) {
+HWY_INLINE Product ProductStep(const Factors& f, const Entry& p, const Constants& k) {
   const DU du;
   const DW dw;
-  const VI fm = hn::BitCast(DI(), hn::Load(du, f.mantissa + i0));
+  const VI fm = hn::BitCast(DI(), f.fm);
   const auto fifteen = hn::Lt(fm, p.fifteen_below);
   const VU q = hn::BitCast(du, Select(fifteen, p.pm10, p.pm));
   const auto quotient = [&](VW exact) {
@@ -246,15 +288,13 @@ HWY_INLINE Product ProductStep(const StepFactors& f, int i0, const Entry& p, con
     const auto xd = hn::Sub(hn::BitCast(DD(), hn::Or(x, k.two52_bits)), k.two52);
     return hn::BitCast(du, hn::MulAdd(xd, k.by_five_to_8, k.round_down));
   };
-  // The odd rows' m(f) straight from memory, one row on.
   const VU t_even = quotient(hn::MulEven(hn::BitCast(du, fm), q));
-  const VU t_odd = quotient(hn::MulEven(hn::LoadU(du, f.mantissa + i0 + 1),
-                                        hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, q)))));
+  const VU t_odd =
+      quotient(hn::MulEven(f.fm_next, hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, q)))));
   const VI t = hn::BitCast(
       DI(), hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(dw, t_odd))), t_even));
-  const VI fe = hn::Load(DI(), f.exponent + i0);
-  const VI te = hn::Add(hn::Add(fe, p.pe), hn::VecFromMask(DI(), fifteen));  // -1 where fifteen
-  return Product{t, te, hn::Xor(hn::Load(du, f.negative + i0), p.plus_p)};
+  const VI te = hn::Add(hn::Add(f.fe, p.pe), hn::VecFromMask(DI(), fifteen));  // -1 where fifteen
+  return Product{t, te, hn::Xor(f.negative, p.plus_p)};
 }
 
 struct Ordered {
@@ -320,18 +360,20 @@ HWY_INLINE Difference DifferenceStep(const Ordered& o, const Aligned& a, const C
                     signed_difference};
 }
 
-// Line 23 for rows i0 to i0 + kLanes - 1 of one column; returns the rows it
-// updated, as bits.
-HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p,
-                                    const Constants& k, std::int32_t* mantissa,
-                                    std::int32_t* exponent) {
+// Line 23 on a vector of elements a, each with its factor and entry: the
+// new elements, and where the fast path took them.
+struct Updated {
+  VI mantissa, exponent;
+  Cond fast;
+};
+
+HWY_INLINE Updated Update(const Factors& f, const Entry& p, const Constants& k, VI a_signed,
+                          VI a_exponent) {
   const DU du;
-  const VI a_signed = hn::Load(DI(), mantissa + i0);
-  const VI a_exponent = hn::Load(DI(), exponent + i0);
   const VI a_mantissa = hn::Abs(a_signed);
   const VU a_negative = hn::BitCast(du, hn::ShiftRight<31>(a_signed));  // all ones for minus
 
-  const Product y = ProductStep(f, i0, p, k);
+  const Product y = ProductStep(f, p, k);
   const Ordered o = OrderStep(a_mantissa, a_exponent, a_negative, y);
   const Aligned a = AlignmentStep(o, k);
   const Sum sum = SumStep(o, a, k);
@@ -348,31 +390,85 @@ HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p
   const VU turned = hn::AndNot(hn::BitCast(du, Ones(Is(same))),
                                hn::BitCast(du, hn::ShiftRight<31>(difference.signed_difference)));
   const VU negative = hn::Xor(o.l_negative, turned);
-  hn::Store(Choose(fast, BySign(negative, hn::Neg(tm), tm), a_signed), DI(), mantissa + i0);
-  hn::Store(Choose(fast, e, a_exponent), DI(), exponent + i0);
-
-  std::uint8_t bits[8] = {};
-  hn::StoreMaskBits(DI(), MaskOf(fast), bits);
-  return (std::uint64_t{bits[0]} | std::uint64_t{bits[1]} << 8) << i0;
+  return Updated{Choose(fast, BySign(negative, hn::Neg(tm), tm), a_signed),
+                 Choose(fast, e, a_exponent), fast};
 }
 
-void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std::uint64_t* done) {
+// The lanes of a condition as bits, the first lane lowest.
+HWY_INLINE std::uint64_t Bits(Cond c) {
+  std::uint8_t bits[8] = {};
+  hn::StoreMaskBits(DI(), MaskOf(c), bits);
+  return std::uint64_t{bits[0]} | std::uint64_t{bits[1]} << 8;
+}
+
+// Line 23 for rows i0 to i0 + kLanes - 1 of one column; returns the rows it
+// updated, as bits.
+HWY_INLINE std::uint64_t UpdateRows(const Factors& f, int i0, const Entry& p, const Constants& k,
+                                    std::int32_t* mantissa, std::int32_t* exponent) {
+  const Updated u = Update(f, p, k, hn::Load(DI(), mantissa + i0), hn::Load(DI(), exponent + i0));
+  hn::Store(u.mantissa, DI(), mantissa + i0);
+  hn::Store(u.exponent, DI(), exponent + i0);
+  return Bits(u.fast) << i0;
+}
+
+// Rows that fill half a vector or less: two columns to a vector, the lower
+// half of the lanes the first rows of column `lower`, the upper half those
+// of `upper`. Returns the rows updated in each, as bits side by side.
+inline constexpr std::size_t kHalf = kLanes / 2;
+
+HWY_INLINE std::uint64_t UpdatePair(const Factors& f, const Entry& p, const Constants& k,
+                                    std::int32_t* lower_mantissa, std::int32_t* lower_exponent,
+                                    std::int32_t* upper_mantissa, std::int32_t* upper_exponent) {
+  const hn::Half<DI> dh;
+  const Updated u =
+      Update(f, p, k, hn::Combine(DI(), hn::Load(dh, upper_mantissa), hn::Load(dh, lower_mantissa)),
+             hn::Combine(DI(), hn::Load(dh, upper_exponent), hn::Load(dh, lower_exponent)));
+  hn::Store(hn::LowerHalf(dh, u.mantissa), dh, lower_mantissa);
+  hn::Store(hn::UpperHalf(dh, u.mantissa), dh, upper_mantissa);
+  hn::Store(hn::LowerHalf(dh, u.exponent), dh, lower_exponent);
+  hn::Store(hn::UpperHalf(dh, u.exponent), dh, upper_exponent);
+  return Bits(u.fast);
+}
+
+std::uint64_t UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
+                         std::uint64_t* done) {
   const Constants k = MakeConstants();
-  for (int c = 0; c < row.count; ++c) {
+  std::uint64_t every = ~std::uint64_t{0};
+  int c = 0;
+  if (f.rows <= static_cast<int>(kHalf)) {
+    // A small problem: half the lanes would be padding.
+    const Factors twice = LoadFactorsTwice(f);
+    constexpr std::uint64_t kLower = (std::uint64_t{1} << kHalf) - 1;
+    for (; c + 1 < row.count; c += 2) {
+      const int lower = row.column[c];
+      const int upper = row.column[c + 1];
+      const std::uint64_t bits =
+          UpdatePair(twice, LoadEntryPair(row, c), k, w.mantissa[lower], w.exponent[lower],
+                     w.mantissa[upper], w.exponent[upper]);
+      done[c] = bits & kLower;
+      done[c + 1] = bits >> kHalf;
+      every &= done[c] & done[c + 1];
+    }
+  }
+  for (; c < row.count; ++c) {
     const Entry p = LoadEntry(row, c);
     std::int32_t* const mantissa = w.mantissa[row.column[c]];
     std::int32_t* const exponent = w.exponent[row.column[c]];
     std::uint64_t column_done = 0;
     for (int i0 = 0; i0 < f.rows; i0 += static_cast<int>(kLanes))
-      column_done |= UpdateRows(f, i0, p, k, mantissa, exponent);
+      column_done |= UpdateRows(LoadFactors(f, i0), i0, p, k, mantissa, exponent);
     done[c] = column_done;
+    every &= column_done;
   }
+  return every;
 }
 
 #else  // vectors of fewer than eight 32-bit lanes: the scalar kernel only
 
-void UpdateStep(const StepFactors&, const PivotRow& row, WorkingMatrix&, std::uint64_t* done) {
+std::uint64_t UpdateStep(const StepFactors&, const PivotRow& row, WorkingMatrix&,
+                         std::uint64_t* done) {
   for (int c = 0; c < row.count; ++c) done[c] = 0;
+  return 0;
 }
 
 #endif
