@@ -59,6 +59,7 @@ struct StepFactors {
   alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
   int rows = 0;                                     // rows 0 to rows - 1 (I = 1 to N) may be active
+  int column = 0;  // K - 1, their column in the working form, also the pivot row
 
   // A(I,K) of an active row.
   [[nodiscard]] Decimal value(int i) const {

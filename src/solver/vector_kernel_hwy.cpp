@@ -256,17 +256,33 @@ HWY_INLINE Factors LoadFactors(const StepFactors& f, int i0) {
                  hn::Load(DI(), f.exponent + i0), hn::Load(du, f.negative + i0)};
 }
 
-// Those of the first half a vector of rows, in both halves of the lanes.
-HWY_INLINE Factors LoadFactorsTwice(const StepFactors& f) {
-  const hn::Half<DU> dh;
-  const hn::Half<DI> dhi;
-  const auto twice = [&](const std::uint32_t* from) {
-    const auto half = hn::LoadU(dh, from);
-    return hn::Combine(DU(), half, half);
+// Those of the rows of a problem that fits one vector, straight from column
+// K of the working form: prepare_factors's steps, lane by lane. Its stores
+// are still in flight when the kernel starts, and a vector load waits for
+// scalar stores to reach the cache, where one from registers waits for
+// nothing. The rows past the problem hold zero there, so they are inactive
+// as in StepFactors.
+HWY_INLINE Factors FactorsFromColumn(const StepFactors& f, const WorkingMatrix& w) {
+  const DU du;
+  const DW dw;
+  const VI m = hn::Load(DI(), w.mantissa[f.column]);
+  const VI e = hn::Load(DI(), w.exponent[f.column]);
+  const VU fm = hn::BitCast(du, hn::Abs(m));
+  const auto inactive =
+      hn::Or(hn::Eq(e, hn::Zero(DI())), hn::Eq(hn::Iota(DI(), 0), hn::Set(DI(), f.column)));
+  return Factors{fm, hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, fm))),
+                 hn::IfThenElse(inactive, hn::Set(DI(), kInactive), e),
+                 hn::BitCast(du, hn::ShiftRight<31>(m))};
+}
+
+// The first half of the lanes of each, in both halves.
+HWY_INLINE Factors Twice(const Factors& f) {
+  const auto twice = [](auto v) {
+    const hn::DFromV<decltype(v)> d;
+    const auto lower = hn::LowerHalf(v);
+    return hn::Combine(d, lower, lower);
   };
-  const auto exponent = hn::LoadU(dhi, f.exponent);
-  return Factors{twice(f.mantissa), twice(f.mantissa + 1), hn::Combine(DI(), exponent, exponent),
-                 twice(f.negative)};
+  return Factors{twice(f.fm), twice(f.fm_next), twice(f.fe), twice(f.negative)};
 }
 
 struct Product {
@@ -430,14 +446,16 @@ HWY_INLINE std::uint64_t UpdatePair(const Factors& f, const Entry& p, const Cons
   return Bits(u.fast);
 }
 
-std::uint64_t UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
-                         std::uint64_t* done) {
-  const Constants k = MakeConstants();
+// A problem whose rows fit one vector: its factors once, in registers.
+HWY_INLINE std::uint64_t UpdateStepOneVector(const StepFactors& f, const PivotRow& row,
+                                             WorkingMatrix& w, std::uint64_t* done,
+                                             const Constants& k) {
+  const Factors factors = FactorsFromColumn(f, w);
   std::uint64_t every = ~std::uint64_t{0};
   int c = 0;
   if (f.rows <= static_cast<int>(kHalf)) {
-    // A small problem: half the lanes would be padding.
-    const Factors twice = LoadFactorsTwice(f);
+    // Half the lanes would be padding: two columns to a vector.
+    const Factors twice = Twice(factors);
     constexpr std::uint64_t kLower = (std::uint64_t{1} << kHalf) - 1;
     for (; c + 1 < row.count; c += 2) {
       const int lower = row.column[c];
@@ -451,6 +469,19 @@ std::uint64_t UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatri
     }
   }
   for (; c < row.count; ++c) {
+    const int j = row.column[c];
+    done[c] = UpdateRows(factors, 0, LoadEntry(row, c), k, w.mantissa[j], w.exponent[j]);
+    every &= done[c];
+  }
+  return every;
+}
+
+std::uint64_t UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
+                         std::uint64_t* done) {
+  const Constants k = MakeConstants();
+  if (f.rows <= static_cast<int>(kLanes)) return UpdateStepOneVector(f, row, w, done, k);
+  std::uint64_t every = ~std::uint64_t{0};
+  for (int c = 0; c < row.count; ++c) {
     const Entry p = LoadEntry(row, c);
     std::int32_t* const mantissa = w.mantissa[row.column[c]];
     std::int32_t* const exponent = w.exponent[row.column[c]];
