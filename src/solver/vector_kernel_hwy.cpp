@@ -257,32 +257,19 @@ HWY_INLINE Factors LoadFactors(const StepFactors& f, int i0) {
 }
 
 // Those of the rows of a problem that fits one vector, straight from column
-// K of the working form: prepare_factors's steps, lane by lane. Its stores
-// are still in flight when the kernel starts, and a vector load waits for
-// scalar stores to reach the cache, where one from registers waits for
-// nothing. The rows past the problem hold zero there, so they are inactive
-// as in StepFactors.
-HWY_INLINE Factors FactorsFromColumn(const StepFactors& f, const WorkingMatrix& w) {
+// K of the working form (m and E, row by row; pivot_row is K - 1):
+// prepare_factors's steps, lane by lane. Its stores are still in flight when
+// the kernel starts, and a vector load waits for scalar stores to reach the
+// cache, where one from registers waits for nothing. The rows past the
+// problem hold zero there, so they are inactive as in StepFactors.
+HWY_INLINE Factors FactorsOf(VI m, VI e, VI rows, int pivot_row) {
   const DU du;
   const DW dw;
-  const VI m = hn::Load(DI(), w.mantissa[f.column]);
-  const VI e = hn::Load(DI(), w.exponent[f.column]);
   const VU fm = hn::BitCast(du, hn::Abs(m));
-  const auto inactive =
-      hn::Or(hn::Eq(e, hn::Zero(DI())), hn::Eq(hn::Iota(DI(), 0), hn::Set(DI(), f.column)));
+  const auto inactive = hn::Or(hn::Eq(e, hn::Zero(DI())), hn::Eq(rows, hn::Set(DI(), pivot_row)));
   return Factors{fm, hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, fm))),
                  hn::IfThenElse(inactive, hn::Set(DI(), kInactive), e),
                  hn::BitCast(du, hn::ShiftRight<31>(m))};
-}
-
-// The first half of the lanes of each, in both halves.
-HWY_INLINE Factors Twice(const Factors& f) {
-  const auto twice = [](auto v) {
-    const hn::DFromV<decltype(v)> d;
-    const auto lower = hn::LowerHalf(v);
-    return hn::Combine(d, lower, lower);
-  };
-  return Factors{twice(f.fm), twice(f.fm_next), twice(f.fe), twice(f.negative)};
 }
 
 struct Product {
@@ -446,29 +433,51 @@ HWY_INLINE std::uint64_t UpdatePair(const Factors& f, const Entry& p, const Cons
   return Bits(u.fast);
 }
 
+// A problem whose rows fill half a vector or less: two columns to a vector,
+// the factors once, in registers. Every column is loaded and stored by
+// halves, so that each load finds a store of its own size to take its
+// lanes from, where a load of a whole vector after stores of halves would
+// wait for them to reach the cache.
+HWY_INLINE std::uint64_t UpdateStepHalfVector(const StepFactors& f, const PivotRow& row,
+                                              WorkingMatrix& w, std::uint64_t* done,
+                                              const Constants& k) {
+  const hn::Half<DI> dh;
+  const auto twice = [](hn::Vec<hn::Half<DI>> half) { return hn::Combine(DI(), half, half); };
+  const Factors factors =
+      FactorsOf(twice(hn::Load(dh, w.mantissa[f.column])),
+                twice(hn::Load(dh, w.exponent[f.column])), twice(hn::Iota(dh, 0)), f.column);
+  constexpr std::uint64_t kLower = (std::uint64_t{1} << kHalf) - 1;
+  std::uint64_t every = ~std::uint64_t{0};
+  int c = 0;
+  for (; c + 1 < row.count; c += 2) {
+    const int lower = row.column[c];
+    const int upper = row.column[c + 1];
+    const std::uint64_t bits = UpdatePair(factors, LoadEntryPair(row, c), k, w.mantissa[lower],
+                                          w.exponent[lower], w.mantissa[upper], w.exponent[upper]);
+    done[c] = bits & kLower;
+    done[c + 1] = bits >> kHalf;
+    every &= done[c] & done[c + 1];
+  }
+  if (c < row.count) {
+    // The last column alone, in both halves.
+    const int j = row.column[c];
+    done[c] = UpdatePair(factors, LoadEntry(row, c), k, w.mantissa[j], w.exponent[j], w.mantissa[j],
+                         w.exponent[j]) &
+              kLower;
+    every &= done[c];
+  }
+  return every;
+}
+
 // A problem whose rows fit one vector: its factors once, in registers.
 HWY_INLINE std::uint64_t UpdateStepOneVector(const StepFactors& f, const PivotRow& row,
                                              WorkingMatrix& w, std::uint64_t* done,
                                              const Constants& k) {
-  const Factors factors = FactorsFromColumn(f, w);
+  const Factors factors =
+      FactorsOf(hn::Load(DI(), w.mantissa[f.column]), hn::Load(DI(), w.exponent[f.column]),
+                hn::Iota(DI(), 0), f.column);
   std::uint64_t every = ~std::uint64_t{0};
-  int c = 0;
-  if (f.rows <= static_cast<int>(kHalf)) {
-    // Half the lanes would be padding: two columns to a vector.
-    const Factors twice = Twice(factors);
-    constexpr std::uint64_t kLower = (std::uint64_t{1} << kHalf) - 1;
-    for (; c + 1 < row.count; c += 2) {
-      const int lower = row.column[c];
-      const int upper = row.column[c + 1];
-      const std::uint64_t bits =
-          UpdatePair(twice, LoadEntryPair(row, c), k, w.mantissa[lower], w.exponent[lower],
-                     w.mantissa[upper], w.exponent[upper]);
-      done[c] = bits & kLower;
-      done[c + 1] = bits >> kHalf;
-      every &= done[c] & done[c + 1];
-    }
-  }
-  for (; c < row.count; ++c) {
+  for (int c = 0; c < row.count; ++c) {
     const int j = row.column[c];
     done[c] = UpdateRows(factors, 0, LoadEntry(row, c), k, w.mantissa[j], w.exponent[j]);
     every &= done[c];
@@ -479,6 +488,7 @@ HWY_INLINE std::uint64_t UpdateStepOneVector(const StepFactors& f, const PivotRo
 std::uint64_t UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
                          std::uint64_t* done) {
   const Constants k = MakeConstants();
+  if (f.rows <= static_cast<int>(kHalf)) return UpdateStepHalfVector(f, row, w, done, k);
   if (f.rows <= static_cast<int>(kLanes)) return UpdateStepOneVector(f, row, w, done, k);
   std::uint64_t every = ~std::uint64_t{0};
   for (int c = 0; c < row.count; ++c) {
