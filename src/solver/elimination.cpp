@@ -185,8 +185,12 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
     mark_line(ctx, 18);
     at(ctx, CallSite::Divide);
     const elimination::PivotDivision division(pivot);
+    // Line 18's quotients go into the working form with line 23, which
+    // reads row K as it was: the kernel stores each listed one with its
+    // column, so that no vector load waits for a scalar store of it. Where
+    // line 23 has no row to update, they are put in here, and a zero
+    // quotient, which is not listed, at once.
     PivotRow row;
-    std::int32_t qm[Matrix::kColumns], qe[Matrix::kColumns];
     for (int j = k + 1; j <= last; ++j) {
       const std::int32_t m = w.mantissa[j - 1][kc];
       const std::int32_t e = w.exponent[j - 1][kc];
@@ -194,9 +198,10 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
         // Only divide can fault here, and only J changes inside the loop.
         v.J = kWhole[static_cast<std::size_t>(j)];
         const Decimal q = division.quotient(w.get(kc, j - 1));
-        qm[j - 1] = WorkingMatrix::signed_mantissa(q);
-        qe[j - 1] = q.exponent();
-        if (!q.is_zero()) row.add(j - 1, q);
+        if (q.is_zero())
+          w.set(kc, j - 1, q);
+        else
+          row.add(j - 1, q);
         continue;
       }
       // Straight from the working form and back, without a Decimal: such a
@@ -204,9 +209,6 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
       const auto a_minus = static_cast<std::uint32_t>(m >> 31);
       const PivotDivision::Parts q =
           division.parts(a_minus != 0, (static_cast<std::uint32_t>(m) ^ a_minus) - a_minus, e);
-      const std::int32_t q_minus = -static_cast<std::int32_t>(q.negative);
-      qm[j - 1] = (static_cast<std::int32_t>(q.mantissa) ^ q_minus) - q_minus;
-      qe[j - 1] = q.exponent;
       row.add(j - 1, q.negative, q.mantissa, q.exponent);
     }
     row.finish();
@@ -233,12 +235,10 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
         std::fill_n(w.mantissa[kc] + i0, kVectorRows, 0);
         std::fill_n(w.exponent[kc] + i0, kVectorRows, 0);
       }
+    } else {
+      for (int c = 0; c < row.count; ++c) w.set(kc, row.column[c], row.value(c));
     }
     w.set(kc, kc, kOne);  // line 19
-    for (int j = k + 1; j <= last; ++j) {
-      w.mantissa[j - 1][kc] = qm[j - 1];
-      w.exponent[j - 1][kc] = qe[j - 1];
-    }
     if (fault.row != 0) {
       v.I = kWhole[static_cast<std::size_t>(fault.row)];
       v.J = kWhole[static_cast<std::size_t>(fault.column)];

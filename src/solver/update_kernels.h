@@ -113,12 +113,13 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent,
 
 // A fast path of line 23 for one step: every column of `row` in `w`, each
 // with the factors, where the result is sure to lie inside the fast path;
-// never faults. done[c] gets the rows it updated in the column of entry c
-// (bit i for row i + 1); returns the rows it updated in every column, so
-// that a step with none left over looks at no column again. The active rows
-// it left alone are for update_exactly: exponents near the ends of the
-// range, a product that rounds up to 10^8, a zero a or result, a result that
-// loses two or more leading digits.
+// never faults. Row K (factors.column), where it is one of the rows, gets
+// the column's entry p itself, line 18's quotient. done[c] gets the rows it
+// updated in the column of entry c (bit i for row i + 1); returns the rows
+// it updated in every column, so that a step with none left over looks at
+// no column again. The active rows it left alone are for update_exactly:
+// exponents near the ends of the range, a product that rounds up to 10^8,
+// a zero a or result, a result that loses two or more leading digits.
 using StepKernel = std::uint64_t (*)(const StepFactors& factors, const PivotRow& row,
                                      WorkingMatrix& w, std::uint64_t* done);
 

@@ -216,15 +216,27 @@ HWY_INLINE Constants MakeConstants() {
 // One entry p of the pivot row, in every lane.
 struct Entry {
   VI fifteen_below, pm, pm10, pe;
-  VU plus_p;  // all ones for a plus p
+  VU plus_p;    // all ones for a plus p
+  VI m_p, e_p;  // p in the working form, for row K
 };
+
+// p in the working form: m(p), negated for a minus p, and E(p).
+HWY_INLINE std::uint32_t SignedMantissa(const PivotRow& row, int c) {
+  return (row.mantissa[c] ^ row.negative[c]) - row.negative[c];
+}
+HWY_INLINE std::uint32_t Exponent(const PivotRow& row, int c) {
+  return static_cast<std::uint32_t>(row.exponent[c] + Decimal::kExponentBias);
+}
 
 HWY_INLINE Entry LoadEntry(const PivotRow& row, int c) {
   const DU du;
   return Entry{hn::BitCast(DI(), hn::Set(du, row.fifteen_below[c])),
                hn::BitCast(DI(), hn::Set(du, row.mantissa[c])),
                hn::BitCast(DI(), hn::Set(du, row.mantissa[c] * 10u)),
-               hn::Set(DI(), row.exponent[c]), Opaque(hn::Not(hn::Set(du, row.negative[c])))};
+               hn::Set(DI(), row.exponent[c]),
+               Opaque(hn::Not(hn::Set(du, row.negative[c]))),
+               hn::BitCast(DI(), hn::Set(du, SignedMantissa(row, c))),
+               hn::BitCast(DI(), hn::Set(du, Exponent(row, c)))};
 }
 
 // Two entries, c in the lower half of the lanes and c + 1 in the upper.
@@ -238,7 +250,9 @@ HWY_INLINE Entry LoadEntryPair(const PivotRow& row, int c) {
                both(row.mantissa[c] * 10u, row.mantissa[c + 1] * 10u),
                both(static_cast<std::uint32_t>(row.exponent[c]),
                     static_cast<std::uint32_t>(row.exponent[c + 1])),
-               Opaque(hn::BitCast(DU(), hn::Not(both(row.negative[c], row.negative[c + 1]))))};
+               Opaque(hn::BitCast(DU(), hn::Not(both(row.negative[c], row.negative[c + 1])))),
+               both(SignedMantissa(row, c), SignedMantissa(row, c + 1)),
+               both(Exponent(row, c), Exponent(row, c + 1))};
 }
 
 // The factors of a vector of rows: m(f), that of the row after each (for the
@@ -414,18 +428,37 @@ HWY_INLINE std::uint64_t UpdateRows(const Factors& f, int i0, const Entry& p, co
   return Bits(u.fast) << i0;
 }
 
+// UpdateRows for rows 0 to kLanes - 1 of a problem that fits them, the
+// pivot row's lane taken in as p: line 23 leaves it as it comes in, so that
+// the column leaves with line 18's quotient in it, from the kernel's own
+// store.
+HWY_INLINE std::uint64_t UpdateRowsWithPivot(const Factors& f, const Entry& p, const Constants& k,
+                                             hn::Mask<DI> pivot, std::int32_t* mantissa,
+                                             std::int32_t* exponent) {
+  const Updated u = Update(f, p, k, hn::IfThenElse(pivot, p.m_p, hn::Load(DI(), mantissa)),
+                           hn::IfThenElse(pivot, p.e_p, hn::Load(DI(), exponent)));
+  hn::Store(u.mantissa, DI(), mantissa);
+  hn::Store(u.exponent, DI(), exponent);
+  return Bits(u.fast);
+}
+
 // Rows that fill half a vector or less: two columns to a vector, the lower
 // half of the lanes the first rows of column `lower`, the upper half those
 // of `upper`. Returns the rows updated in each, as bits side by side.
 inline constexpr std::size_t kHalf = kLanes / 2;
 
+// The pivot row's lanes are taken in as p, as UpdateRowsWithPivot has it.
 HWY_INLINE std::uint64_t UpdatePair(const Factors& f, const Entry& p, const Constants& k,
-                                    std::int32_t* lower_mantissa, std::int32_t* lower_exponent,
-                                    std::int32_t* upper_mantissa, std::int32_t* upper_exponent) {
+                                    hn::Mask<DI> pivot, std::int32_t* lower_mantissa,
+                                    std::int32_t* lower_exponent, std::int32_t* upper_mantissa,
+                                    std::int32_t* upper_exponent) {
   const hn::Half<DI> dh;
-  const Updated u =
-      Update(f, p, k, hn::Combine(DI(), hn::Load(dh, upper_mantissa), hn::Load(dh, lower_mantissa)),
-             hn::Combine(DI(), hn::Load(dh, upper_exponent), hn::Load(dh, lower_exponent)));
+  const VI a_mantissa =
+      hn::Combine(DI(), hn::Load(dh, upper_mantissa), hn::Load(dh, lower_mantissa));
+  const VI a_exponent =
+      hn::Combine(DI(), hn::Load(dh, upper_exponent), hn::Load(dh, lower_exponent));
+  const Updated u = Update(f, p, k, hn::IfThenElse(pivot, p.m_p, a_mantissa),
+                           hn::IfThenElse(pivot, p.e_p, a_exponent));
   hn::Store(hn::LowerHalf(dh, u.mantissa), dh, lower_mantissa);
   hn::Store(hn::UpperHalf(dh, u.mantissa), dh, upper_mantissa);
   hn::Store(hn::LowerHalf(dh, u.exponent), dh, lower_exponent);
@@ -443,17 +476,19 @@ HWY_INLINE std::uint64_t UpdateStepHalfVector(const StepFactors& f, const PivotR
                                               const Constants& k) {
   const hn::Half<DI> dh;
   const auto twice = [](hn::Vec<hn::Half<DI>> half) { return hn::Combine(DI(), half, half); };
-  const Factors factors =
-      FactorsOf(twice(hn::Load(dh, w.mantissa[f.column])),
-                twice(hn::Load(dh, w.exponent[f.column])), twice(hn::Iota(dh, 0)), f.column);
+  const VI rows = twice(hn::Iota(dh, 0));
+  const Factors factors = FactorsOf(twice(hn::Load(dh, w.mantissa[f.column])),
+                                    twice(hn::Load(dh, w.exponent[f.column])), rows, f.column);
+  const auto pivot = hn::Eq(rows, hn::Set(DI(), f.column));
   constexpr std::uint64_t kLower = (std::uint64_t{1} << kHalf) - 1;
   std::uint64_t every = ~std::uint64_t{0};
   int c = 0;
   for (; c + 1 < row.count; c += 2) {
     const int lower = row.column[c];
     const int upper = row.column[c + 1];
-    const std::uint64_t bits = UpdatePair(factors, LoadEntryPair(row, c), k, w.mantissa[lower],
-                                          w.exponent[lower], w.mantissa[upper], w.exponent[upper]);
+    const std::uint64_t bits =
+        UpdatePair(factors, LoadEntryPair(row, c), k, pivot, w.mantissa[lower], w.exponent[lower],
+                   w.mantissa[upper], w.exponent[upper]);
     done[c] = bits & kLower;
     done[c + 1] = bits >> kHalf;
     every &= done[c] & done[c + 1];
@@ -461,8 +496,8 @@ HWY_INLINE std::uint64_t UpdateStepHalfVector(const StepFactors& f, const PivotR
   if (c < row.count) {
     // The last column alone, in both halves.
     const int j = row.column[c];
-    done[c] = UpdatePair(factors, LoadEntry(row, c), k, w.mantissa[j], w.exponent[j], w.mantissa[j],
-                         w.exponent[j]) &
+    done[c] = UpdatePair(factors, LoadEntry(row, c), k, pivot, w.mantissa[j], w.exponent[j],
+                         w.mantissa[j], w.exponent[j]) &
               kLower;
     every &= done[c];
   }
@@ -473,13 +508,15 @@ HWY_INLINE std::uint64_t UpdateStepHalfVector(const StepFactors& f, const PivotR
 HWY_INLINE std::uint64_t UpdateStepOneVector(const StepFactors& f, const PivotRow& row,
                                              WorkingMatrix& w, std::uint64_t* done,
                                              const Constants& k) {
-  const Factors factors =
-      FactorsOf(hn::Load(DI(), w.mantissa[f.column]), hn::Load(DI(), w.exponent[f.column]),
-                hn::Iota(DI(), 0), f.column);
+  const VI rows = hn::Iota(DI(), 0);
+  const Factors factors = FactorsOf(hn::Load(DI(), w.mantissa[f.column]),
+                                    hn::Load(DI(), w.exponent[f.column]), rows, f.column);
+  const auto pivot = hn::Eq(rows, hn::Set(DI(), f.column));
   std::uint64_t every = ~std::uint64_t{0};
   for (int c = 0; c < row.count; ++c) {
     const int j = row.column[c];
-    done[c] = UpdateRows(factors, 0, LoadEntry(row, c), k, w.mantissa[j], w.exponent[j]);
+    done[c] =
+        UpdateRowsWithPivot(factors, LoadEntry(row, c), k, pivot, w.mantissa[j], w.exponent[j]);
     every &= done[c];
   }
   return every;
@@ -498,6 +535,9 @@ std::uint64_t UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatri
     std::uint64_t column_done = 0;
     for (int i0 = 0; i0 < f.rows; i0 += static_cast<int>(kLanes))
       column_done |= UpdateRows(LoadFactors(f, i0), i0, p, k, mantissa, exponent);
+    // Row K gets p itself: line 18's quotient.
+    mantissa[f.column] = static_cast<std::int32_t>(SignedMantissa(row, c));
+    exponent[f.column] = static_cast<std::int32_t>(Exponent(row, c));
     done[c] = column_done;
     every &= column_done;
   }
