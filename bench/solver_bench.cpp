@@ -214,17 +214,27 @@ void VectorFive(benchmark::State& state) {
 }
 BENCHMARK(VectorFive)->Name("Elimination/five/vector")->Unit(benchmark::kMicrosecond);
 
-// Each vector kernel this processor can run, the best one (above) included.
+// Each vector kernel this processor can run, the best one (above) included,
+// on both problems.
 void KernelElimination(benchmark::State& state, simeq::elimination::StepKernel kernel) {
   decimal_elimination(state, [kernel](simeq::RunContext& ctx, simeq::MainVariables& v) {
     return simeq::elimination::eliminate_by(ctx, v, kernel);
   });
 }
+void KernelFive(benchmark::State& state, simeq::elimination::StepKernel kernel) {
+  five_elimination(state, [kernel](simeq::RunContext& ctx, simeq::MainVariables& v) {
+    return simeq::elimination::eliminate_by(ctx, v, kernel);
+  });
+}
 const bool kEachKernel = [] {
-  for (const simeq::elimination::VectorKernel& k : simeq::elimination::vector_kernels())
+  for (const simeq::elimination::VectorKernel& k : simeq::elimination::vector_kernels()) {
     benchmark::RegisterBenchmark((std::string("Elimination/vector/") + k.name).c_str(),
                                  KernelElimination, k.step)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("Elimination/five/vector/") + k.name).c_str(),
+                                 KernelFive, k.step)
+        ->Unit(benchmark::kMicrosecond);
+  }
   return true;
 }();
 

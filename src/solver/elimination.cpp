@@ -79,6 +79,16 @@ void store(const WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
     for (int i = 0; i < rows; ++i) a.data[i + j * a.rows] = w.get(i, j);
 }
 
+// store() once every step has run: columns 1 to N are then the unit matrix.
+// Step K puts the 1 at line 19 and a 0 in every other row at line 24 (the
+// rows it skipped held one already), and no later step writes column K.
+void store_solved(const WorkingMatrix& w, const ArrayView& a, int rows, int columns) {
+  for (int j = 0; j < rows; ++j)
+    for (int i = 0; i < rows; ++i) a.data[i + j * a.rows] = i == j ? kOne : Decimal{};
+  for (int j = rows; j < columns; ++j)
+    for (int i = 0; i < rows; ++i) a.data[i + j * a.rows] = w.get(i, j);
+}
+
 }  // namespace
 
 namespace elimination {
@@ -87,13 +97,13 @@ namespace elimination {
 // vectors read and never update, and the one past them that the odd rows'
 // load reaches.
 void set_padding(StepFactors& f, int rows) {
+  // The whole last vector, by stores of fixed size in place of a call;
+  // prepare_factors writes the rows over it.
   f.rows = rows;
-  const int padded = (rows + kVectorRows - 1) / kVectorRows * kVectorRows;
-  for (int i = rows; i < padded; ++i) {
-    f.mantissa[i] = f.negative[i] = 0;
-    f.exponent[i] = kInactive;
-  }
-  f.mantissa[padded] = 0;
+  const int last_vector = (rows - 1) / kVectorRows * kVectorRows;
+  std::fill_n(f.mantissa + last_vector, kVectorRows + 1, 0);
+  std::fill_n(f.negative + last_vector, kVectorRows, 0);
+  std::fill_n(f.exponent + last_vector, kVectorRows, kInactive);
 }
 
 std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, int k) {
@@ -104,14 +114,16 @@ std::uint64_t prepare_factors(StepFactors& f, const WorkingMatrix& w, int rows, 
   for (int i = 0; i < rows; ++i) {
     const std::int32_t m = mantissa[i];
     const std::int32_t e = exponent[i];
-    const auto am = static_cast<std::uint32_t>(m < 0 ? -m : m);
-    const bool takes_part = (i != k - 1) & (e != 0);
-    f.mantissa[i] = am;
-    f.exponent[i] = takes_part ? e : kInactive;
-    f.negative[i] = static_cast<std::uint32_t>(m >> 31);
-    active |= static_cast<std::uint64_t>(takes_part) << i;
+    const auto minus = static_cast<std::uint32_t>(m >> 31);
+    f.mantissa[i] = (static_cast<std::uint32_t>(m) ^ minus) - minus;
+    f.exponent[i] = e != 0 ? e : kInactive;
+    f.negative[i] = minus;
+    active |= static_cast<std::uint64_t>(e != 0) << i;
   }
-  return active;
+  // The pivot row is skipped too.
+  f.exponent[k - 1] = kInactive;
+  f.column = k - 1;
+  return active & ~(std::uint64_t{1} << (k - 1));
 }
 
 }  // namespace elimination
@@ -173,28 +185,47 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
     mark_line(ctx, 18);
     at(ctx, CallSite::Divide);
     const elimination::PivotDivision division(pivot);
+    // Line 18's quotients go into the working form with line 23, which
+    // reads row K as it was: the kernel stores each listed one with its
+    // column, so that no vector load waits for a scalar store of it. Where
+    // line 23 has no row to update, they are put in here, and a zero
+    // quotient, which is not listed, at once.
     PivotRow row;
     for (int j = k + 1; j <= last; ++j) {
-      v.J = kWhole[static_cast<std::size_t>(j)];
-      const Decimal q = division.quotient(w.get(kc, j - 1));
-      w.set(kc, j - 1, q);
-      if (!q.is_zero()) row.add(j - 1, q);
+      const std::int32_t m = w.mantissa[j - 1][kc];
+      const std::int32_t e = w.exponent[j - 1][kc];
+      if (!division.by_parts(e)) [[unlikely]] {
+        // Only divide can fault here, and only J changes inside the loop.
+        v.J = kWhole[static_cast<std::size_t>(j)];
+        const Decimal q = division.quotient(w.get(kc, j - 1));
+        if (q.is_zero())
+          w.set(kc, j - 1, q);
+        else
+          row.add(j - 1, q);
+        continue;
+      }
+      // Straight from the working form and back, without a Decimal: such a
+      // quotient is never zero.
+      const auto a_minus = static_cast<std::uint32_t>(m >> 31);
+      const PivotDivision::Parts q =
+          division.parts(a_minus != 0, (static_cast<std::uint32_t>(m) ^ a_minus) - a_minus, e);
+      row.add(j - 1, q.negative, q.mantissa, q.exponent);
     }
     row.finish();
-    w.set(kc, kc, kOne);  // line 19
 
     // Lines 20 to 24.
     const std::uint64_t active = prepare_factors(factors, w, n, k);
     FirstFault fault;
     if (active != 0) {
       std::uint64_t done[Matrix::kColumns];
-      fast(factors, row, w, done);
-      for (int c = 0; c < row.count; ++c) {
-        const std::uint64_t rest = active & ~done[c];
-        const int jc = row.column[c];
-        if (rest != 0)
-          fault.note(update_exactly(w.mantissa[jc], w.exponent[jc], factors, rest, row.value(c)),
-                     jc + 1);
+      if ((active & ~fast(factors, row, w, done)) != 0) {
+        for (int c = 0; c < row.count; ++c) {
+          const std::uint64_t rest = active & ~done[c];
+          const int jc = row.column[c];
+          if (rest != 0)
+            fault.note(update_exactly(w.mantissa[jc], w.exponent[jc], factors, rest, row.value(c)),
+                       jc + 1);
+        }
       }
       // Line 24. The rows that line 21 skipped hold a zero in column K
       // already, but for the pivot row, and so does the padding: the column
@@ -204,8 +235,10 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
         std::fill_n(w.mantissa[kc] + i0, kVectorRows, 0);
         std::fill_n(w.exponent[kc] + i0, kVectorRows, 0);
       }
-      w.set(kc, kc, kOne);
+    } else {
+      for (int c = 0; c < row.count; ++c) w.set(kc, row.column[c], row.value(c));
     }
+    w.set(kc, kc, kOne);  // line 19
     if (fault.row != 0) {
       v.I = kWhole[static_cast<std::size_t>(fault.row)];
       v.J = kWhole[static_cast<std::size_t>(fault.column)];
@@ -217,7 +250,7 @@ bool elimination::eliminate_by(RunContext& ctx, MainVariables& v, StepKernel fas
     v.J = kWhole[static_cast<std::size_t>(last + 1)];
   }
 
-  store(w, cells, n, columns);
+  store_solved(w, cells, n, columns);
   v.K = kWhole[static_cast<std::size_t>(n + 1)];
   // Where the loops leave the run position: the last row of the last step is
   // the pivot row, skipped at line 21, and the pivot loop stepped last.

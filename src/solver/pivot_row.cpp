@@ -8,6 +8,10 @@
 namespace simeq::elimination {
 
 PivotDivision::PivotDivision(const Decimal& pivot) : pivot_(pivot) {
+  // divide's first exponent, E(a) - E(pivot) + kExponentBias + 1; for a zero
+  // pivot one that no dividend brings into range.
+  exponent_offset_ =
+      pivot.is_zero() ? -2 * Decimal::kExponentMax : Decimal::kExponentBias + 1 - pivot.exponent();
   if (pivot.is_zero()) return;
   // floor(2^85 / m) by long division in two 32-bit digits, 2^53 then 0:
   // two 64-bit divisions where the 128-bit one is a library call. The

@@ -145,9 +145,18 @@ std::uint64_t update_column_scalar(const StepFactors& f, const PivotRow& row, in
 
 }  // namespace
 
-void update_step_scalar(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
-                        std::uint64_t* done) {
-  for (int c = 0; c < row.count; ++c) done[c] = update_column_scalar(f, row, c, w);
+std::uint64_t update_step_scalar(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
+                                 std::uint64_t* done) {
+  std::uint64_t every = ~std::uint64_t{0};
+  for (int c = 0; c < row.count; ++c) {
+    every &= done[c] = update_column_scalar(f, row, c, w);
+    // Row K gets p itself: line 18's quotient.
+    const int jc = row.column[c];
+    w.mantissa[jc][f.column] =
+        static_cast<std::int32_t>((row.mantissa[c] ^ row.negative[c]) - row.negative[c]);
+    w.exponent[jc][f.column] = row.exponent[c] + Decimal::kExponentBias;
+  }
+  return every;
 }
 
 }  // namespace simeq::elimination

@@ -60,67 +60,97 @@ std::vector<Kernel> kernels() {
   return k;
 }
 
-// One column of line 23: rows a(i) with factors f(i), all sharing p, run
-// through a kernel the way the elimination runs it, then checked row by row.
+// Line 23 for one step: columns of rows a(i), each column sharing its p and
+// every column the factors f(i), run through a kernel the way the
+// elimination runs it, then checked row by row.
 class ColumnCheck {
  public:
   struct Row {
     Decimal a, f;
     bool active = true;
   };
+  // A further column: its own a(i) and p, with the factors of the first.
+  struct Column {
+    std::vector<Decimal> a;
+    Decimal p;
+  };
 
-  // Returns the results, so that an elimination can go on with them.
+  // One column. Returns the results, so that an elimination can go on with
+  // them.
   std::vector<Decimal> run(const Kernel& kernel, const std::vector<Row>& rows, const Decimal& p) {
+    return run(kernel, rows, p, {}).front();
+  }
+
+  // The first column from `rows` and p, the others after it.
+  std::vector<std::vector<Decimal>> run(const Kernel& kernel, const std::vector<Row>& rows,
+                                        const Decimal& p, const std::vector<Column>& more) {
+    std::vector<Column> columns{{{}, p}};
+    for (const Row& row : rows) columns.front().a.push_back(row.a);
+    columns.insert(columns.end(), more.begin(), more.end());
     // The factors are the last column of the working form, taken as the
     // elimination takes them, at the step whose pivot row lies past the
-    // rows; an inactive row has a zero factor. The column updated is the
-    // first, and the only one listed.
-    constexpr int kUpdated = 0;
+    // rows; an inactive row has a zero factor. The columns updated are the
+    // first ones, each listed unless its p is zero.
     constexpr int kFactors = Matrix::kColumns - 1;
-    for (int i = 0; i < kPaddedRows; ++i) {
-      const Row row = i < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(i)] : Row{};
-      w_.set(i, kUpdated, row.a);
-      w_.set(i, kFactors, row.active ? row.f : Decimal{});
-    }
     const int n = static_cast<int>(rows.size());
+    for (int i = 0; i < kPaddedRows; ++i) {
+      const Row row = i < n ? rows[static_cast<std::size_t>(i)] : Row{};
+      w_.set(i, kFactors, row.active ? row.f : Decimal{});
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        w_.set(i, static_cast<int>(c),
+               i < n ? columns[c].a[static_cast<std::size_t>(i)] : Decimal{});
+    }
     set_padding(factors_, n);
     const std::uint64_t active = prepare_factors(factors_, w_, n, kFactors + 1);
-    std::int32_t* const mantissa = w_.mantissa[kUpdated];
-    std::int32_t* const exponent = w_.exponent[kUpdated];
     // As in the elimination, a zero p is not listed (the product is zero),
     // so no fast path sees it; the exact path takes any.
     PivotRow pivot_row;
-    if (!p.is_zero()) pivot_row.add(kUpdated, p);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      if (!columns[c].p.is_zero()) pivot_row.add(static_cast<int>(c), columns[c].p);
     pivot_row.finish();
-    std::uint64_t done = 0;
-    kernel.step(factors_, pivot_row, w_, &done);
-    const std::uint64_t rest = p.is_zero() ? 0 : active & ~done;
-    const ColumnFaults faults = update_exactly(mantissa, exponent, factors_, rest, p);
-    lanes_ += static_cast<std::uint64_t>(std::popcount(active));
-    scalar_lanes_ += static_cast<std::uint64_t>(std::popcount(rest));
+    std::uint64_t done[Matrix::kColumns] = {};
+    const std::uint64_t every = kernel.step(factors_, pivot_row, w_, done);
+    std::uint64_t want_every = ~std::uint64_t{0};
+    for (int e = 0; e < pivot_row.count; ++e) want_every &= done[e];
+    if (every != want_every && ++failures_ <= 20)
+      ADD_FAILURE() << kernel.name << ": rows updated in every column " << every << ", want "
+                    << want_every;
 
-    std::vector<Decimal> out;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const Row& row = rows[i];
-      const std::int32_t m = mantissa[i];
-      // The working form keeps the single zero too.
-      if ((m == 0) != (exponent[i] == 0) && ++failures_ <= 20)
-        ADD_FAILURE() << kernel.name << ": mantissa " << m << " with exponent " << exponent[i];
-      const Decimal got = Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
-                                              static_cast<std::uint8_t>(exponent[i]));
-      FusedFault got_fault = FusedFault::None;
-      if ((faults.rows >> i & 1) != 0)
-        got_fault = (faults.subtract >> i & 1) != 0 ? FusedFault::Subtract : FusedFault::Multiply;
-      FusedResult want{row.a};
-      if ((active >> i & 1) != 0) want = multiply_then_subtract(row.a, row.f, p);
-      if (want.fault != FusedFault::None) want.value = row.a;  // a faulting row keeps its value
-      if ((got != want.value || got_fault != want.fault) && ++failures_ <= 20) {
-        ADD_FAILURE() << kernel.name << ": " << show(row.a) << " - " << show(row.f) << " x "
-                      << show(p) << (row.active ? "" : " (inactive)") << ": got " << show(got)
-                      << " fault " << static_cast<int>(got_fault) << ", want " << show(want.value)
-                      << " fault " << static_cast<int>(want.fault);
+    std::vector<std::vector<Decimal>> out;
+    int entry = 0;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const Decimal& p_c = columns[c].p;
+      std::int32_t* const mantissa = w_.mantissa[c];
+      std::int32_t* const exponent = w_.exponent[c];
+      const std::uint64_t rest = p_c.is_zero() ? 0 : active & ~done[entry++];
+      const ColumnFaults faults = update_exactly(mantissa, exponent, factors_, rest, p_c);
+      lanes_ += static_cast<std::uint64_t>(std::popcount(active));
+      scalar_lanes_ += static_cast<std::uint64_t>(std::popcount(rest));
+      out.emplace_back();
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        const Decimal& a = columns[c].a[i];
+        const std::int32_t m = mantissa[i];
+        // The working form keeps the single zero too.
+        if ((m == 0) != (exponent[i] == 0) && ++failures_ <= 20)
+          ADD_FAILURE() << kernel.name << ": mantissa " << m << " with exponent " << exponent[i];
+        const Decimal got = Decimal::from_parts(m < 0, static_cast<std::uint32_t>(m < 0 ? -m : m),
+                                                static_cast<std::uint8_t>(exponent[i]));
+        FusedFault got_fault = FusedFault::None;
+        if ((faults.rows >> i & 1) != 0)
+          got_fault = (faults.subtract >> i & 1) != 0 ? FusedFault::Subtract : FusedFault::Multiply;
+        FusedResult want{a};
+        if ((active >> i & 1) != 0) want = multiply_then_subtract(a, row.f, p_c);
+        if (want.fault != FusedFault::None) want.value = a;  // a faulting row keeps its value
+        if ((got != want.value || got_fault != want.fault) && ++failures_ <= 20) {
+          ADD_FAILURE() << kernel.name << ": column " << c << ": " << show(a) << " - "
+                        << show(row.f) << " x " << show(p_c) << (row.active ? "" : " (inactive)")
+                        << ": got " << show(got) << " fault " << static_cast<int>(got_fault)
+                        << ", want " << show(want.value) << " fault "
+                        << static_cast<int>(want.fault);
+        }
+        out.back().push_back(got);
       }
-      out.push_back(got);
     }
     return out;
   }
@@ -137,25 +167,37 @@ class ColumnCheck {
 };
 
 // Columns of 1 to 50 rows: half of them of the sizes an elimination meets,
-// the rest biased to every trap; now and then a row is inactive.
+// the rest biased to every trap; now and then a row is inactive. Up to 16
+// rows, 1 to 7 columns in a step, now and then one with a zero p, so that
+// the kernels that put two columns to a vector meet any pairing.
 void sweep(const Kernel& kernel, std::uint64_t seed, long triples) {
   OperandSource source(seed);
   ColumnCheck check;
   long done = 0;
   std::vector<ColumnCheck::Row> rows;
+  std::vector<ColumnCheck::Column> more;
   while (done < triples) {
     const bool mid = source.below(2) == 0;
     const Decimal p = mid ? source.mid() : source.any();
     const int n = source.below(4) == 0 ? 1 + static_cast<int>(source.below(50)) : 50;
+    const auto triple = [&](const Decimal& p_c) {
+      return mid && source.below(5) != 0 ? OperandSource::Triple{source.mid(), source.mid(), p_c}
+                                         : source.triple_with(p_c);
+    };
     rows.clear();
     for (int i = 0; i < n; ++i) {
-      const OperandSource::Triple t = mid && source.below(5) != 0
-                                          ? OperandSource::Triple{source.mid(), source.mid(), p}
-                                          : source.triple_with(p);
+      const OperandSource::Triple t = triple(p);
       rows.push_back({t.a, t.f, source.below(16) != 0});
     }
-    check.run(kernel, rows, p);
-    done += n;
+    more.clear();
+    const int columns = n <= 16 ? 1 + static_cast<int>(source.below(7)) : 1;
+    for (int c = 1; c < columns; ++c) {
+      const Decimal p_c = source.below(8) == 0 ? Decimal{} : mid ? source.mid() : source.any();
+      more.push_back({{}, p_c});
+      for (int i = 0; i < n; ++i) more.back().a.push_back(triple(p_c).a);
+    }
+    check.run(kernel, rows, p, more);
+    done += n * columns;
   }
 }
 
@@ -345,7 +387,7 @@ class Workload {
   std::mt19937_64 rng_;
 };
 
-// Every update of real eliminations through each kernel, column by column
+// Every update of real eliminations through each kernel, a step at a time
 // as the elimination runs them; the matrix goes on with the checked values.
 TEST(UpdateKernels, EveryUpdateOfWorkloads) {
   struct Shape {
@@ -365,18 +407,25 @@ TEST(UpdateKernels, EveryUpdateOfWorkloads) {
             Decimal& x = a[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
             x = divide(x, pivot);
           }
-          for (int j = k + 1; j < nm; ++j) {
-            const Decimal p = a[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
-            if (p.is_zero()) continue;
-            std::vector<ColumnCheck::Row> rows;
+          // The columns K + 1 to NM, all in one step.
+          const auto column = [&](int j) {
+            ColumnCheck::Column c{{}, a[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)]};
             for (int i = 0; i < shape.n; ++i)
-              rows.push_back({a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)],
-                              a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], i != k});
-            const std::vector<Decimal> out = check.run(kernel, rows, p);
+              c.a.push_back(a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+            return c;
+          };
+          const ColumnCheck::Column first = column(k + 1);
+          std::vector<ColumnCheck::Row> rows;
+          for (int i = 0; i < shape.n; ++i)
+            rows.push_back({first.a[static_cast<std::size_t>(i)],
+                            a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], i != k});
+          std::vector<ColumnCheck::Column> more;
+          for (int j = k + 2; j < nm; ++j) more.push_back(column(j));
+          const std::vector<std::vector<Decimal>> out = check.run(kernel, rows, first.p, more);
+          for (int j = k + 1; j < nm; ++j)
             for (int i = 0; i < shape.n; ++i)
               a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-                  out[static_cast<std::size_t>(i)];
-          }
+                  out[static_cast<std::size_t>(j - k - 1)][static_cast<std::size_t>(i)];
           for (int i = 0; i < shape.n; ++i)
             if (i != k) a[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] = Decimal{};
         }

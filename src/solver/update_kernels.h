@@ -59,6 +59,7 @@ struct StepFactors {
   alignas(64) std::int32_t exponent[kPaddedRows];   // kInactive for a row not updated
   alignas(64) std::uint32_t negative[kPaddedRows];  // all ones for a minus factor
   int rows = 0;                                     // rows 0 to rows - 1 (I = 1 to N) may be active
+  int column = 0;  // K - 1, their column in the working form, also the pivot row
 
   // A(I,K) of an active row.
   [[nodiscard]] Decimal value(int i) const {
@@ -80,15 +81,16 @@ struct PivotRow {
   alignas(64) std::uint32_t fifteen_below[Matrix::kColumns];
   int count = 0;
 
-  // Lists p, which is not zero, for the column j (J - 1). Inline, as it runs
-  // for every element of the pivot row.
-  void add(int j, const Decimal& p) {
+  // Lists p, which is not zero, for the column j (J - 1), by its parts or as
+  // a Decimal. Inline, as it runs for every element of the pivot row.
+  void add(int j, bool minus, std::uint32_t m, int e) {
     const int c = count++;
     column[c] = j;
-    mantissa[c] = p.mantissa();
-    exponent[c] = p.exponent() - Decimal::kExponentBias;
-    negative[c] = p.negative() ? ~0u : 0u;
+    mantissa[c] = m;
+    exponent[c] = e - Decimal::kExponentBias;
+    negative[c] = minus ? ~0u : 0u;
   }
+  void add(int j, const Decimal& p) { add(j, p.negative(), p.mantissa(), p.exponent()); }
   // Sets fifteen_below, once every entry is listed.
   void finish();
   [[nodiscard]] Decimal value(int c) const {
@@ -111,18 +113,20 @@ ColumnFaults update_exactly(std::int32_t* mantissa, std::int32_t* exponent,
 
 // A fast path of line 23 for one step: every column of `row` in `w`, each
 // with the factors, where the result is sure to lie inside the fast path;
-// never faults. done[c] gets the rows it updated in the column of entry c
-// (bit i for row i + 1). The active rows it left alone are for
-// update_exactly: exponents near the ends of the range, a product that
-// rounds up to 10^8, a zero a or result, a result that loses two or more
-// leading digits.
-using StepKernel = void (*)(const StepFactors& factors, const PivotRow& row, WorkingMatrix& w,
-                            std::uint64_t* done);
+// never faults. Row K (factors.column), where it is one of the rows, gets
+// the column's entry p itself, line 18's quotient. done[c] gets the rows it
+// updated in the column of entry c (bit i for row i + 1); returns the rows
+// it updated in every column, so that a step with none left over looks at
+// no column again. The active rows it left alone are for update_exactly:
+// exponents near the ends of the range, a product that rounds up to 10^8,
+// a zero a or result, a result that loses two or more leading digits.
+using StepKernel = std::uint64_t (*)(const StepFactors& factors, const PivotRow& row,
+                                     WorkingMatrix& w, std::uint64_t* done);
 
 // The scalar kernel's fast path, in the form of the vector kernel: one pass
 // down all the rows of each column, a row at a time.
-void update_step_scalar(const StepFactors& factors, const PivotRow& row, WorkingMatrix& w,
-                        std::uint64_t* done);
+std::uint64_t update_step_scalar(const StepFactors& factors, const PivotRow& row, WorkingMatrix& w,
+                                 std::uint64_t* done);
 
 // Line 18 for one pivot: A(K,J) / A(K,K) exactly as divide gives it, by a
 // multiplication with the pivot's reciprocal in place of a hardware
@@ -133,17 +137,36 @@ void update_step_scalar(const StepFactors& factors, const PivotRow& row, Working
 class PivotDivision {
  public:
   explicit PivotDivision(const Decimal& pivot);
-  [[nodiscard]] Decimal quotient(const Decimal& a) const {
-    const int e = a.exponent() - pivot_.exponent() + Decimal::kExponentBias + 1;
-    if (pivot_.is_zero() || a.is_zero() || e > Decimal::kExponentMax || e <= 1)
-      return divide(a, pivot_);
+
+  // A quotient by its parts: m(q) and E(q), and the sign.
+  struct Parts {
+    std::uint32_t mantissa;
+    int exponent;
+    bool negative;
+  };
+  // Whether a dividend of exponent E(a) has a quotient by parts (neither
+  // zero nor out of range); else the quotient is divide's.
+  [[nodiscard]] bool by_parts(int a_exponent) const {
+    // One unsigned comparison for 2 <= e <= kExponentMax; a zero pivot's
+    // offset puts every e below it.
+    const int e = a_exponent + exponent_offset_;
+    return a_exponent != 0 && static_cast<unsigned>(e - 2) <= Decimal::kExponentMax - 2;
+  }
+  // The quotient of a dividend that by_parts takes, from its sign, m(a) and E(a).
+  [[nodiscard]] Parts parts(bool a_negative, std::uint32_t a_mantissa, int a_exponent) const {
     // divide's steps, with one departure: the quotient by the reciprocal, in
     // place of a hardware division per element.
     const decimal_detail::Dividend n =
-        decimal_detail::nine_digit_dividend(a.mantissa(), pivot_.mantissa());
+        decimal_detail::nine_digit_dividend(a_mantissa, pivot_.mantissa());
     const auto q = static_cast<std::uint64_t>((Wide{n.digits} * reciprocal_) >> kReciprocalShift);
-    return Decimal::from_parts(a.negative() != pivot_.negative(), decimal_detail::round_quotient(q),
-                               static_cast<std::uint8_t>(e - static_cast<int>(n.first_zero)));
+    return Parts{decimal_detail::round_quotient(q),
+                 a_exponent + exponent_offset_ - static_cast<int>(n.first_zero),
+                 a_negative != pivot_.negative()};
+  }
+  [[nodiscard]] Decimal quotient(const Decimal& a) const {
+    if (!by_parts(a.exponent())) return divide(a, pivot_);
+    const Parts q = parts(a.negative(), a.mantissa(), a.exponent());
+    return Decimal::from_parts(q.negative, q.mantissa, static_cast<std::uint8_t>(q.exponent));
   }
 
  private:
@@ -157,6 +180,8 @@ class PivotDivision {
 
   Decimal pivot_;
   std::uint64_t reciprocal_ = 0;
+  // E(q) = E(a) + this, before a first quotient digit of 0 takes one off.
+  int exponent_offset_ = 0;
 };
 
 // Column K's factors for step K, from the working form: the rows 0 to

@@ -216,15 +216,74 @@ HWY_INLINE Constants MakeConstants() {
 // One entry p of the pivot row, in every lane.
 struct Entry {
   VI fifteen_below, pm, pm10, pe;
-  VU plus_p;  // all ones for a plus p
+  VU plus_p;    // all ones for a plus p
+  VI m_p, e_p;  // p in the working form, for row K
 };
+
+// p in the working form: m(p), negated for a minus p, and E(p).
+HWY_INLINE std::uint32_t SignedMantissa(const PivotRow& row, int c) {
+  return (row.mantissa[c] ^ row.negative[c]) - row.negative[c];
+}
+HWY_INLINE std::uint32_t Exponent(const PivotRow& row, int c) {
+  return static_cast<std::uint32_t>(row.exponent[c] + Decimal::kExponentBias);
+}
 
 HWY_INLINE Entry LoadEntry(const PivotRow& row, int c) {
   const DU du;
   return Entry{hn::BitCast(DI(), hn::Set(du, row.fifteen_below[c])),
                hn::BitCast(DI(), hn::Set(du, row.mantissa[c])),
                hn::BitCast(DI(), hn::Set(du, row.mantissa[c] * 10u)),
-               hn::Set(DI(), row.exponent[c]), Opaque(hn::Not(hn::Set(du, row.negative[c])))};
+               hn::Set(DI(), row.exponent[c]),
+               Opaque(hn::Not(hn::Set(du, row.negative[c]))),
+               hn::BitCast(DI(), hn::Set(du, SignedMantissa(row, c))),
+               hn::BitCast(DI(), hn::Set(du, Exponent(row, c)))};
+}
+
+// Two entries, c in the lower half of the lanes and c + 1 in the upper.
+HWY_INLINE Entry LoadEntryPair(const PivotRow& row, int c) {
+  const hn::Half<DU> dh;
+  const auto both = [&](std::uint32_t lower, std::uint32_t upper) {
+    return hn::BitCast(DI(), hn::Combine(DU(), hn::Set(dh, upper), hn::Set(dh, lower)));
+  };
+  return Entry{both(row.fifteen_below[c], row.fifteen_below[c + 1]),
+               both(row.mantissa[c], row.mantissa[c + 1]),
+               both(row.mantissa[c] * 10u, row.mantissa[c + 1] * 10u),
+               both(static_cast<std::uint32_t>(row.exponent[c]),
+                    static_cast<std::uint32_t>(row.exponent[c + 1])),
+               Opaque(hn::BitCast(DU(), hn::Not(both(row.negative[c], row.negative[c + 1])))),
+               both(SignedMantissa(row, c), SignedMantissa(row, c + 1)),
+               both(Exponent(row, c), Exponent(row, c + 1))};
+}
+
+// The factors of a vector of rows: m(f), that of the row after each (for the
+// odd rows' products), E(f) and the sign.
+struct Factors {
+  VU fm, fm_next;
+  VI fe;
+  VU negative;
+};
+
+HWY_INLINE Factors LoadFactors(const StepFactors& f, int i0) {
+  const DU du;
+  // The odd rows' m(f) straight from memory, one row on.
+  return Factors{hn::Load(du, f.mantissa + i0), hn::LoadU(du, f.mantissa + i0 + 1),
+                 hn::Load(DI(), f.exponent + i0), hn::Load(du, f.negative + i0)};
+}
+
+// Those of the rows of a problem that fits one vector, straight from column
+// K of the working form (m and E, row by row; pivot_row is K - 1):
+// prepare_factors's steps, lane by lane. Its stores are still in flight when
+// the kernel starts, and a vector load waits for scalar stores to reach the
+// cache, where one from registers waits for nothing. The rows past the
+// problem hold zero there, so they are inactive as in StepFactors.
+HWY_INLINE Factors FactorsOf(VI m, VI e, VI rows, int pivot_row) {
+  const DU du;
+  const DW dw;
+  const VU fm = hn::BitCast(du, hn::Abs(m));
+  const auto inactive = hn::Or(hn::Eq(e, hn::Zero(DI())), hn::Eq(rows, hn::Set(DI(), pivot_row)));
+  return Factors{fm, hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, fm))),
+                 hn::IfThenElse(inactive, hn::Set(DI(), kInactive), e),
+                 hn::BitCast(du, hn::ShiftRight<31>(m))};
 }
 
 struct Product {
@@ -235,10 +294,10 @@ struct Product {
 // Product. Departs: fifteen digits known from m(f) alone (PivotRow's bound);
 // t by a rounded multiply-add in double in place of the 64-bit division; a
 // product that carries is left to the exact path (kCarry).
-HWY_INLINE Product ProductStep(const StepFactors& f, int i0, const Entry& p, const Constants& k) {
+HWY_INLINE Product ProductStep(const Factors& f, const Entry& p, const Constants& k) {
   const DU du;
   const DW dw;
-  const VI fm = hn::BitCast(DI(), hn::Load(du, f.mantissa + i0));
+  const VI fm = hn::BitCast(DI(), f.fm);
   const auto fifteen = hn::Lt(fm, p.fifteen_below);
   const VU q = hn::BitCast(du, Select(fifteen, p.pm10, p.pm));
   const auto quotient = [&](VW exact) {
@@ -246,15 +305,13 @@ HWY_INLINE Product ProductStep(const StepFactors& f, int i0, const Entry& p, con
     const auto xd = hn::Sub(hn::BitCast(DD(), hn::Or(x, k.two52_bits)), k.two52);
     return hn::BitCast(du, hn::MulAdd(xd, k.by_five_to_8, k.round_down));
   };
-  // The odd rows' m(f) straight from memory, one row on.
   const VU t_even = quotient(hn::MulEven(hn::BitCast(du, fm), q));
-  const VU t_odd = quotient(hn::MulEven(hn::LoadU(du, f.mantissa + i0 + 1),
-                                        hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, q)))));
+  const VU t_odd =
+      quotient(hn::MulEven(f.fm_next, hn::BitCast(du, hn::ShiftRight<32>(hn::BitCast(dw, q)))));
   const VI t = hn::BitCast(
       DI(), hn::OddEven(hn::BitCast(du, hn::ShiftLeft<32>(hn::BitCast(dw, t_odd))), t_even));
-  const VI fe = hn::Load(DI(), f.exponent + i0);
-  const VI te = hn::Add(hn::Add(fe, p.pe), hn::VecFromMask(DI(), fifteen));  // -1 where fifteen
-  return Product{t, te, hn::Xor(hn::Load(du, f.negative + i0), p.plus_p)};
+  const VI te = hn::Add(hn::Add(f.fe, p.pe), hn::VecFromMask(DI(), fifteen));  // -1 where fifteen
+  return Product{t, te, hn::Xor(f.negative, p.plus_p)};
 }
 
 struct Ordered {
@@ -320,18 +377,20 @@ HWY_INLINE Difference DifferenceStep(const Ordered& o, const Aligned& a, const C
                     signed_difference};
 }
 
-// Line 23 for rows i0 to i0 + kLanes - 1 of one column; returns the rows it
-// updated, as bits.
-HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p,
-                                    const Constants& k, std::int32_t* mantissa,
-                                    std::int32_t* exponent) {
+// Line 23 on a vector of elements a, each with its factor and entry: the
+// new elements, and where the fast path took them.
+struct Updated {
+  VI mantissa, exponent;
+  Cond fast;
+};
+
+HWY_INLINE Updated Update(const Factors& f, const Entry& p, const Constants& k, VI a_signed,
+                          VI a_exponent) {
   const DU du;
-  const VI a_signed = hn::Load(DI(), mantissa + i0);
-  const VI a_exponent = hn::Load(DI(), exponent + i0);
   const VI a_mantissa = hn::Abs(a_signed);
   const VU a_negative = hn::BitCast(du, hn::ShiftRight<31>(a_signed));  // all ones for minus
 
-  const Product y = ProductStep(f, i0, p, k);
+  const Product y = ProductStep(f, p, k);
   const Ordered o = OrderStep(a_mantissa, a_exponent, a_negative, y);
   const Aligned a = AlignmentStep(o, k);
   const Sum sum = SumStep(o, a, k);
@@ -348,31 +407,149 @@ HWY_INLINE std::uint64_t UpdateRows(const StepFactors& f, int i0, const Entry& p
   const VU turned = hn::AndNot(hn::BitCast(du, Ones(Is(same))),
                                hn::BitCast(du, hn::ShiftRight<31>(difference.signed_difference)));
   const VU negative = hn::Xor(o.l_negative, turned);
-  hn::Store(Choose(fast, BySign(negative, hn::Neg(tm), tm), a_signed), DI(), mantissa + i0);
-  hn::Store(Choose(fast, e, a_exponent), DI(), exponent + i0);
-
-  std::uint8_t bits[8] = {};
-  hn::StoreMaskBits(DI(), MaskOf(fast), bits);
-  return (std::uint64_t{bits[0]} | std::uint64_t{bits[1]} << 8) << i0;
+  return Updated{Choose(fast, BySign(negative, hn::Neg(tm), tm), a_signed),
+                 Choose(fast, e, a_exponent), fast};
 }
 
-void UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w, std::uint64_t* done) {
+// The lanes of a condition as bits, the first lane lowest.
+HWY_INLINE std::uint64_t Bits(Cond c) {
+  std::uint8_t bits[8] = {};
+  hn::StoreMaskBits(DI(), MaskOf(c), bits);
+  return std::uint64_t{bits[0]} | std::uint64_t{bits[1]} << 8;
+}
+
+// Line 23 for rows i0 to i0 + kLanes - 1 of one column; returns the rows it
+// updated, as bits.
+HWY_INLINE std::uint64_t UpdateRows(const Factors& f, int i0, const Entry& p, const Constants& k,
+                                    std::int32_t* mantissa, std::int32_t* exponent) {
+  const Updated u = Update(f, p, k, hn::Load(DI(), mantissa + i0), hn::Load(DI(), exponent + i0));
+  hn::Store(u.mantissa, DI(), mantissa + i0);
+  hn::Store(u.exponent, DI(), exponent + i0);
+  return Bits(u.fast) << i0;
+}
+
+// UpdateRows for rows 0 to kLanes - 1 of a problem that fits them, the
+// pivot row's lane taken in as p: line 23 leaves it as it comes in, so that
+// the column leaves with line 18's quotient in it, from the kernel's own
+// store.
+HWY_INLINE std::uint64_t UpdateRowsWithPivot(const Factors& f, const Entry& p, const Constants& k,
+                                             hn::Mask<DI> pivot, std::int32_t* mantissa,
+                                             std::int32_t* exponent) {
+  const Updated u = Update(f, p, k, hn::IfThenElse(pivot, p.m_p, hn::Load(DI(), mantissa)),
+                           hn::IfThenElse(pivot, p.e_p, hn::Load(DI(), exponent)));
+  hn::Store(u.mantissa, DI(), mantissa);
+  hn::Store(u.exponent, DI(), exponent);
+  return Bits(u.fast);
+}
+
+// Rows that fill half a vector or less: two columns to a vector, the lower
+// half of the lanes the first rows of column `lower`, the upper half those
+// of `upper`. Returns the rows updated in each, as bits side by side.
+inline constexpr std::size_t kHalf = kLanes / 2;
+
+// The pivot row's lanes are taken in as p, as UpdateRowsWithPivot has it.
+HWY_INLINE std::uint64_t UpdatePair(const Factors& f, const Entry& p, const Constants& k,
+                                    hn::Mask<DI> pivot, std::int32_t* lower_mantissa,
+                                    std::int32_t* lower_exponent, std::int32_t* upper_mantissa,
+                                    std::int32_t* upper_exponent) {
+  const hn::Half<DI> dh;
+  const VI a_mantissa =
+      hn::Combine(DI(), hn::Load(dh, upper_mantissa), hn::Load(dh, lower_mantissa));
+  const VI a_exponent =
+      hn::Combine(DI(), hn::Load(dh, upper_exponent), hn::Load(dh, lower_exponent));
+  const Updated u = Update(f, p, k, hn::IfThenElse(pivot, p.m_p, a_mantissa),
+                           hn::IfThenElse(pivot, p.e_p, a_exponent));
+  hn::Store(hn::LowerHalf(dh, u.mantissa), dh, lower_mantissa);
+  hn::Store(hn::UpperHalf(dh, u.mantissa), dh, upper_mantissa);
+  hn::Store(hn::LowerHalf(dh, u.exponent), dh, lower_exponent);
+  hn::Store(hn::UpperHalf(dh, u.exponent), dh, upper_exponent);
+  return Bits(u.fast);
+}
+
+// A problem whose rows fill half a vector or less: two columns to a vector,
+// the factors once, in registers. Every column is loaded and stored by
+// halves, so that each load finds a store of its own size to take its
+// lanes from, where a load of a whole vector after stores of halves would
+// wait for them to reach the cache.
+HWY_INLINE std::uint64_t UpdateStepHalfVector(const StepFactors& f, const PivotRow& row,
+                                              WorkingMatrix& w, std::uint64_t* done,
+                                              const Constants& k) {
+  const hn::Half<DI> dh;
+  const auto twice = [](hn::Vec<hn::Half<DI>> half) { return hn::Combine(DI(), half, half); };
+  const VI rows = twice(hn::Iota(dh, 0));
+  const Factors factors = FactorsOf(twice(hn::Load(dh, w.mantissa[f.column])),
+                                    twice(hn::Load(dh, w.exponent[f.column])), rows, f.column);
+  const auto pivot = hn::Eq(rows, hn::Set(DI(), f.column));
+  constexpr std::uint64_t kLower = (std::uint64_t{1} << kHalf) - 1;
+  std::uint64_t every = ~std::uint64_t{0};
+  int c = 0;
+  for (; c + 1 < row.count; c += 2) {
+    const int lower = row.column[c];
+    const int upper = row.column[c + 1];
+    const std::uint64_t bits =
+        UpdatePair(factors, LoadEntryPair(row, c), k, pivot, w.mantissa[lower], w.exponent[lower],
+                   w.mantissa[upper], w.exponent[upper]);
+    done[c] = bits & kLower;
+    done[c + 1] = bits >> kHalf;
+    every &= done[c] & done[c + 1];
+  }
+  if (c < row.count) {
+    // The last column alone, in both halves.
+    const int j = row.column[c];
+    done[c] = UpdatePair(factors, LoadEntry(row, c), k, pivot, w.mantissa[j], w.exponent[j],
+                         w.mantissa[j], w.exponent[j]) &
+              kLower;
+    every &= done[c];
+  }
+  return every;
+}
+
+// A problem whose rows fit one vector: its factors once, in registers.
+HWY_INLINE std::uint64_t UpdateStepOneVector(const StepFactors& f, const PivotRow& row,
+                                             WorkingMatrix& w, std::uint64_t* done,
+                                             const Constants& k) {
+  const VI rows = hn::Iota(DI(), 0);
+  const Factors factors = FactorsOf(hn::Load(DI(), w.mantissa[f.column]),
+                                    hn::Load(DI(), w.exponent[f.column]), rows, f.column);
+  const auto pivot = hn::Eq(rows, hn::Set(DI(), f.column));
+  std::uint64_t every = ~std::uint64_t{0};
+  for (int c = 0; c < row.count; ++c) {
+    const int j = row.column[c];
+    done[c] =
+        UpdateRowsWithPivot(factors, LoadEntry(row, c), k, pivot, w.mantissa[j], w.exponent[j]);
+    every &= done[c];
+  }
+  return every;
+}
+
+std::uint64_t UpdateStep(const StepFactors& f, const PivotRow& row, WorkingMatrix& w,
+                         std::uint64_t* done) {
   const Constants k = MakeConstants();
+  if (f.rows <= static_cast<int>(kHalf)) return UpdateStepHalfVector(f, row, w, done, k);
+  if (f.rows <= static_cast<int>(kLanes)) return UpdateStepOneVector(f, row, w, done, k);
+  std::uint64_t every = ~std::uint64_t{0};
   for (int c = 0; c < row.count; ++c) {
     const Entry p = LoadEntry(row, c);
     std::int32_t* const mantissa = w.mantissa[row.column[c]];
     std::int32_t* const exponent = w.exponent[row.column[c]];
     std::uint64_t column_done = 0;
     for (int i0 = 0; i0 < f.rows; i0 += static_cast<int>(kLanes))
-      column_done |= UpdateRows(f, i0, p, k, mantissa, exponent);
+      column_done |= UpdateRows(LoadFactors(f, i0), i0, p, k, mantissa, exponent);
+    // Row K gets p itself: line 18's quotient.
+    mantissa[f.column] = static_cast<std::int32_t>(SignedMantissa(row, c));
+    exponent[f.column] = static_cast<std::int32_t>(Exponent(row, c));
     done[c] = column_done;
+    every &= column_done;
   }
+  return every;
 }
 
 #else  // vectors of fewer than eight 32-bit lanes: the scalar kernel only
 
-void UpdateStep(const StepFactors&, const PivotRow& row, WorkingMatrix&, std::uint64_t* done) {
+std::uint64_t UpdateStep(const StepFactors&, const PivotRow& row, WorkingMatrix&,
+                         std::uint64_t* done) {
   for (int c = 0; c < row.count; ++c) done[c] = 0;
+  return 0;
 }
 
 #endif
