@@ -270,10 +270,8 @@ class RowRecord {
 // wait, where the checks between the entries never act, the same records
 // are made here from the steps themselves: each built where OutputRecord
 // would build it, in the console's free room, or apart where it has too
-// little, then sent whole. False, with nothing done, for any other text or
-// list.
-bool write_straight_text(Console& con, CompiledFormat format, IoList list) {
-  const std::span<const FormatStep> steps = format.steps();
+// little, then sent whole.
+bool is_straight_text(std::span<const FormatStep> steps, IoList list) {
   std::size_t fields = 0;
   std::size_t length = 0;  // of the record so far
   for (const FormatStep& s : steps) {
@@ -296,14 +294,16 @@ bool write_straight_text(Console& con, CompiledFormat format, IoList list) {
     }
     if (length > OutputRecord::kCapacity) return false;
   }
-  if (fields != list.size()) return false;
+  return fields == list.size();
+}
 
+// Writes a text that is_straight_text, with its list.
+[[gnu::noinline]] void write_straight_text(Console& con, const FormatStep* s, IoList list) {
   // A record's room, its spill and line end included.
   constexpr std::size_t kRoom = OutputRecord::kCapacity + OutputRecord::kSlack;
   OutputBuffer* const buffer = con.record_buffer();
   char apart[kRoom];
   const IoItem* item = list.data();
-  const FormatStep* s = steps.data();
   for (;;) {
     char* const room = buffer != nullptr ? buffer->room(kRoom) : nullptr;
     char* const at = room != nullptr ? room : apart;
@@ -328,7 +328,7 @@ bool write_straight_text(Console& con, CompiledFormat format, IoList list) {
       buffer->commit(n);
     else
       con.write_text(std::string_view(apart, n));
-    if (s->kind == StepKind::End) return true;
+    if (s->kind == StepKind::End) return;
     ++s;
   }
 }
@@ -346,7 +346,8 @@ void write_list(RunContext& ctx, int unit, CompiledFormat format, IoList list) {
     RowRecord row;
     if (WholeRun::of(list, run) && RowRecord::of(format, row) && row.write(ctx.console, run))
       return;
-    if (write_straight_text(ctx.console, format, list)) return;
+    if (is_straight_text(format.steps(), list))
+      return write_straight_text(ctx.console, format.steps().data(), list);
   }
   FormatWriter writer(ctx.console, format);
   walk_list_with(ctx.console, list, writer);
