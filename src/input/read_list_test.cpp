@@ -380,9 +380,10 @@ TEST(ReadListTest, OneValueOnAPipeReadsAsOnAConsoleAskedForKeys) {
       RunContext ctx(con);
       std::array<Decimal, 2> cell{};
       const Decimal one = Decimal::from_int(1);
+      const Decimal two = Decimal::from_int(2);
       Decimal& value = c.shape == Shape::Element ? cell[1] : cell[0];
       const Target target = c.shape == Shape::Element
-                                ? Target::element(ArrayView{cell.data(), 1, 2}, one, dec("2"))
+                                ? Target::element(ArrayView{cell.data(), 1, 2}, one, two)
                                 : Target::of(value);
       std::vector<IoItem> list;
       if (c.shape != Shape::ValueAlone) list.push_back(IoItem::make_text(c.prompt));
