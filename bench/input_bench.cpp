@@ -180,6 +180,54 @@ void BM_ReadListInteger(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadListInteger);
 
+// The three questions of a problem (N, M and EPS, each with its prompt) as
+// the program asks them on a pipe or a file: the stream console, its reads
+// of the input file and its writes to /dev/null, and answers typed as the
+// workload types them, "5", "1" and "0" on lines of their own. A thousand
+// problems' questions per iteration, on a console made afresh.
+void BM_ReadListQuestionsFromFile(benchmark::State& state) {
+  constexpr int kProblems = 1000;
+  std::string typed;
+  for (int k = 0; k < kProblems; ++k) typed += "5\n1\n0\n";
+  std::FILE* const input = std::tmpfile();
+  std::FILE* const output = std::fopen("/dev/null", "wb");
+  if (input == nullptr || output == nullptr ||
+      std::fwrite(typed.data(), 1, typed.size(), input) != typed.size() ||
+      std::fflush(input) != 0) {
+    state.SkipWithError("no input file");
+    return;
+  }
+  simeq::Decimal n{};
+  simeq::Decimal m{};
+  simeq::Decimal eps{};
+  const std::array ask_n{
+      simeq::IoItem::make_text("TYPE IN THE NUMBER OF EQUATIONS "),
+      simeq::IoItem::make_value(simeq::Target::of(n), simeq::ValueKind::Integer)};
+  const std::array ask_m{
+      simeq::IoItem::make_text("WHAT IS THE NUMBER OF SOLUTION VECTORS "),
+      simeq::IoItem::make_value(simeq::Target::of(m), simeq::ValueKind::Integer)};
+  const std::array ask_eps{
+      simeq::IoItem::make_text("MINIMUM ALLOWABLE MAGNITUDE FOR PIVOT POINT? "),
+      simeq::IoItem::make_value(simeq::Target::of(eps), simeq::ValueKind::Real)};
+  for (auto _ : state) {
+    ::lseek(::fileno(input), 0, SEEK_SET);
+    simeq::StreamConsole con(::fileno(input), ::fileno(output));
+    simeq::RunContext ctx(con);
+    for (int k = 0; k < kProblems; ++k) {
+      simeq::read_list(ctx, ask_n);
+      simeq::read_list(ctx, ask_m);
+      simeq::read_list(ctx, ask_eps);
+    }
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(m);
+    benchmark::DoNotOptimize(eps);
+  }
+  std::fclose(input);
+  std::fclose(output);
+  set_per_value(state, 3 * kProblems);
+}
+BENCHMARK(BM_ReadListQuestionsFromFile);
+
 // The scanner alone on a line in hand: a line of ten values, as a row's
 // stretch takes them.
 void BM_ScanShortValues(benchmark::State& state) {

@@ -158,6 +158,10 @@ void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind
   lay_out_past_end(d, value, kind, record);
 }
 
+void lay_out_field_at(const EditDescriptor& d, const Decimal& value, ValueKind kind, char* out) {
+  lay_out(d, value, kind, out);
+}
+
 void lay_out_fixed(const EditDescriptor& d, const Decimal& value, OutputRecord& record) {
   if (char* out = record.extend(d.width)) [[likely]] {
     if (d.width <= kChunk && d.decimals <= 8) [[likely]] {

@@ -29,6 +29,11 @@ constexpr bool is_field(EditLetter letter) {
 void lay_out_field(const EditDescriptor& d, const Decimal& value, ValueKind kind,
                    OutputRecord& record);
 
+// lay_out_field's layout alone, at `out`, which has room for d.width
+// characters and OutputRecord::kSlack more: for a writer that has made sure
+// the field fits its record. `d` must be one of F, E, D, G, I.
+void lay_out_field_at(const EditDescriptor& d, const Decimal& value, ValueKind kind, char* out);
+
 // lay_out_field for a `d` known to be F, without looking at its letter: the
 // repeats of a row's field come this way.
 void lay_out_fixed(const EditDescriptor& d, const Decimal& value, OutputRecord& record);

@@ -261,6 +261,78 @@ class RowRecord {
   std::uint32_t fields_ = 0;
 };
 
+// A text read straight through once: literals without '' or &, fields with
+// no count before them and slashes, records that the record holds, and a
+// field for each of the list's values, each a variable, with none to spare.
+// FormatWriter places such a text step by step as it stands (a slash ends a
+// record, and once the last value is placed the rest of the text is written
+// up to its end) and none of it can fault, so on a console whose keys never
+// wait, where the checks between the entries never act, the same records
+// are made here from the steps themselves: each built where OutputRecord
+// would build it, in the console's free room, or apart where it has too
+// little, then sent whole.
+bool is_straight_text(std::span<const FormatStep> steps, IoList list) {
+  std::size_t fields = 0;
+  std::size_t length = 0;  // of the record so far
+  for (const FormatStep& s : steps) {
+    if (s.kind == StepKind::End) break;
+    if (s.kind == StepKind::Literal) {
+      if (!s.descriptor.text.plain()) return false;
+      length += s.descriptor.text.written().size();
+    } else if (s.kind != StepKind::Descriptor) {
+      return false;
+    } else if (is_field(s.descriptor.letter)) {
+      if (fields == list.size() || list[fields].type != IoItem::Type::Value ||
+          list[fields].target.variable == nullptr)
+        return false;
+      ++fields;
+      length += s.descriptor.width;
+    } else if (s.descriptor.letter == EditLetter::Slash) {
+      length = 0;
+    } else {
+      return false;
+    }
+    if (length > OutputRecord::kCapacity) return false;
+  }
+  return fields == list.size();
+}
+
+// Writes a text that is_straight_text, with its list.
+[[gnu::noinline]] void write_straight_text(Console& con, const FormatStep* s, IoList list) {
+  // A record's room, its spill and line end included.
+  constexpr std::size_t kRoom = OutputRecord::kCapacity + OutputRecord::kSlack;
+  OutputBuffer* const buffer = con.record_buffer();
+  char apart[kRoom];
+  const IoItem* item = list.data();
+  for (;;) {
+    char* const room = buffer != nullptr ? buffer->room(kRoom) : nullptr;
+    char* const at = room != nullptr ? room : apart;
+    char* out = at;
+    for (;; ++s) {
+      if (s->kind == StepKind::Literal) {
+        const std::string_view text = s->descriptor.text.written();
+        if (!text.empty()) std::memcpy(out, text.data(), text.size());
+        out += text.size();
+      } else if (s->kind == StepKind::End || s->descriptor.letter == EditLetter::Slash) {
+        break;
+      } else {
+        lay_out_field_at(s->descriptor, *item->target.variable, item->kind, out);
+        out += s->descriptor.width;
+        ++item;
+      }
+    }
+    *out++ = static_cast<char>(key::kEnter);
+    *out++ = static_cast<char>(key::kLineFeed);
+    const auto n = static_cast<std::size_t>(out - at);
+    if (room != nullptr)
+      buffer->commit(n);
+    else
+      con.write_text(std::string_view(apart, n));
+    if (s->kind == StepKind::End) return;
+    ++s;
+  }
+}
+
 // The steps of a text this long or longer are kept on the heap; the
 // program's own texts are read when it is built and need no room here.
 constexpr std::size_t kStepsAtHand = 64;
@@ -274,6 +346,8 @@ void write_list(RunContext& ctx, int unit, CompiledFormat format, IoList list) {
     RowRecord row;
     if (WholeRun::of(list, run) && RowRecord::of(format, row) && row.write(ctx.console, run))
       return;
+    if (is_straight_text(format.steps(), list))
+      return write_straight_text(ctx.console, format.steps().data(), list);
   }
   FormatWriter writer(ctx.console, format);
   walk_list_with(ctx.console, list, writer);

@@ -590,6 +590,85 @@ TEST(WriteListColumnRun, RowOnAPipeIsTheFieldsOneByOne) {
   }
 }
 
+// Texts read straight through once, as the report's heading is, go out on a
+// pipe from their steps alone; every such text and the texts just short of
+// one (a count, a doubled apostrophe, blanks, Z, a value too many or too
+// few, a text item, an element, a record too long) must leave the bytes and
+// the fault that the statement leaves on a console that is asked for keys.
+TEST(WriteListStraightText, OnAPipeWritesAsTheDescriptorsOneByOne) {
+  struct Case {
+    int line;
+    std::string format;
+    std::vector<ValueKind> kinds;  // of the values, by name
+    bool text_item = false;        // a text item ahead of the values
+    bool element = false;          // the first value an array element
+  };
+  const ValueKind r = ValueKind::Real;
+  const ValueKind i = ValueKind::Integer;
+  const std::vector<Case> cases = {
+      {__LINE__, std::string(kDeterFormat), {r, i, i}},
+      {__LINE__, std::string(kPivotFormat), {}},
+      {__LINE__, "()", {}},
+      {__LINE__, "(/)", {}},
+      {__LINE__, "('A'//'B'/)", {}},
+      {__LINE__, "('',I5,'')", {i}},
+      {__LINE__, "(F8.3,E12.4,D12.4,G14.6,G14.6,I4)", {r, r, r, r, i, i}},
+      {__LINE__, "(G14.6/G14.6/)", {r, i}},
+      {__LINE__, "(I1,E3.1,F1.0)", {i, r, r}},
+      {__LINE__, "('N = ',I3,' M = ',I3/'EPS = ',E14.6)", {i, i, r}},
+      {__LINE__, "(249X)", {}},
+      {__LINE__, "('" + std::string(249, 'A') + "')", {}},
+      {__LINE__, "('" + std::string(250, 'A') + "')", {}},
+      {__LINE__, "('" + std::string(240, 'A') + "',I9/' ')", {i}},
+      {__LINE__, "('" + std::string(240, 'A') + "',I10/' ')", {i}},
+      {__LINE__, "(' '/'" + std::string(245, 'A') + "',F13.7)", {r}},
+      {__LINE__, "(3I4)", {i, i, i}},
+      {__LINE__, "('IT''S',I3)", {i}},
+      {__LINE__, "('A&B',I3)", {i}},
+      {__LINE__, "(I3,2X,I3)", {i, i}},
+      {__LINE__, "(I3,Z)", {i}},
+      {__LINE__, "(I3,T5,I3)", {i, i}},
+      {__LINE__, "((I3))", {i}},
+      {__LINE__, "(I3,A4)", {i, i}},
+      {__LINE__, "(I3,Q)", {i}},
+      {__LINE__, "(I3/I3)", {i}},
+      {__LINE__, "(I3/I3)", {i, i, i}},
+      {__LINE__, "('A')", {i}},
+      {__LINE__, "(I3,I3)", {i, i}, true},
+      {__LINE__, "(F8.3,I3)", {r, i}, false, true},
+  };
+  std::uint32_t seed = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.format);
+    std::vector<Decimal> values = row_values(seed++, c.kinds.size() + 1);
+    for (std::size_t k = 0; k < c.kinds.size(); ++k)
+      if (c.kinds[k] == ValueKind::Integer)
+        values[k] = Decimal::from_int(static_cast<std::int32_t>(seed * 37 % 2000) - 1000);
+    const ArrayView a{values.data(), 1, static_cast<std::uint16_t>(values.size())};
+    const Decimal one = Decimal::from_int(1);
+    std::vector<IoItem> items;
+    if (c.text_item) items.push_back(IoItem::make_text("TEXT"));
+    for (std::size_t k = 0; k < c.kinds.size(); ++k)
+      items.push_back(IoItem::make_value(
+          c.element && k == 0 ? Target::element(a, one, one) : Target::of(values[k]), c.kinds[k]));
+    PipedConsole piped;
+    MemoryConsole asked;
+    std::optional<RunFault> faults[2];
+    int n = 0;
+    for (Console* con : {static_cast<Console*>(&piped), static_cast<Console*>(&asked)}) {
+      RunContext ctx(*con);
+      try {
+        write_list(ctx, 1, c.format, items);
+      } catch (const FaultRaised& f) {
+        faults[n] = f.fault;
+      }
+      ++n;
+    }
+    EXPECT_EQ(piped.output, asked.output());
+    EXPECT_EQ(faults[0], faults[1]);
+  }
+}
+
 // A piped run's console builds each record straight in its output buffer,
 // or apart where the buffer has too little room left. Statements of every
 // shape, some faulting mid-record, written until the buffer has filled and

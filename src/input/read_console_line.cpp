@@ -1,7 +1,12 @@
 #include "input/read_console_line.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "runtime/run_fault.h"
 
@@ -24,6 +29,29 @@ void take_plain_run(Console& con, InputLine& line) {
   if (line.length == InputLine::kPositions) raise_fault(RunFault::LineTooLong);
 }
 
+// The console stores a line's keys a few at a time, and the scanner's first
+// load of the line takes sixteen positions at once: a load that several
+// smaller stores cover, or one of them in part, waits until they have all
+// reached the cache. A line shorter than that, as a typed count is, has its
+// sixteen positions, the keys and the blanks behind them, stored again in
+// one piece, made in registers from the keys read back one by one (each
+// load within one of the console's stores), so that the scanner's load
+// takes it straight from that store.
+void store_short_line_whole([[maybe_unused]] InputLine& line, [[maybe_unused]] std::size_t n) {
+#if defined(__SSE2__)
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  const auto* const p = reinterpret_cast<const unsigned char*>(line.positions.data());
+  std::uint64_t low = kBlanks;
+  std::uint64_t high = kBlanks;
+  for (std::size_t k = 0; k < n && k < 8; ++k)
+    low = (low & ~(std::uint64_t{0xFF} << (8 * k))) | std::uint64_t{p[k]} << (8 * k);
+  for (std::size_t k = 8; k < n; ++k)
+    high = (high & ~(std::uint64_t{0xFF} << (8 * (k - 8)))) | std::uint64_t{p[k]} << (8 * (k - 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(line.positions.data()),
+                   _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+#endif
+}
+
 }  // namespace
 
 void read_console_line(Console& con, InputLine& line) {
@@ -37,6 +65,7 @@ void read_console_line(Console& con, InputLine& line) {
     if (n < InputLine::kPositions) {
       if (line.length > n) std::memset(line.positions.data() + n, ' ', line.length - n);
       line.length = n;
+      if (n < 16) store_short_line_whole(line, n);
       return;
     }
   }

@@ -231,6 +231,14 @@ TEST(ReadConsoleLineTest, WholeLinesFromAStreamAsKeyByKey) {
       std::string(249, '7') + "\b\b12\n",
       "",
       "5",
+      // Every short length, each line over a longer one and a shorter one.
+      [] {
+        std::string lines;
+        for (int n = 0; n <= 17; ++n)
+          lines += std::string(40, '9') + "\n" + std::string(static_cast<std::size_t>(n), 'a') +
+                   "\n" + std::string(static_cast<std::size_t>(n) / 2, '-') + "\n";
+        return lines;
+      }(),
   };
   for (const std::string& input : cases) {
     SCOPED_TRACE(input);

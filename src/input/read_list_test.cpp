@@ -335,5 +335,96 @@ TEST(ReadListTest, StreamConsoleLineEnds) {
   EXPECT_EQ(screen, std::string(kPrompt) + "1,2\r\n3 4\r\n5\r\nN? 6\r\nN? ");
 }
 
+// A prompt and one value, as N, M and EPS are asked: on a pipe the statement
+// is the prompt and the scan alone, with the prompt placed straight in the
+// stream console's buffer. Lists just short of that shape take the walk.
+// Each typing, read by the same statement three times over on the stream
+// console and on a console asked for keys, must leave the same screen, the
+// same values and the same fault.
+TEST(ReadListTest, OneValueOnAPipeReadsAsOnAConsoleAskedForKeys) {
+  enum class Shape { OneValue, ValueAlone, TwoTexts, Element };
+  const struct {
+    int line;
+    std::string prompt;
+    ValueKind kind;
+    std::string typed;  // each CR an Enter; the input ends behind it
+    Shape shape = Shape::OneValue;
+  } cases[] = {
+      {__LINE__, "TYPE IN THE NUMBER OF EQUATIONS ", ValueKind::Integer, "5\r1\r0\r"},
+      {__LINE__, "MINIMUM ALLOWABLE MAGNITUDE FOR PIVOT POINT? ", ValueKind::Real,
+       "0\r1E-5\r-.5\r"},
+      {__LINE__, "N? ", ValueKind::Integer, "5,6\r7 8\r\r \r9\r"},
+      {__LINE__, "", ValueKind::Integer, "1\r2\r3\r"},
+      {__LINE__, "ASK\r", ValueKind::Real, "1\r2\r3\r"},
+      {__LINE__, "0123456789ABCDE", ValueKind::Integer, "1\r2\r3\r"},
+      {__LINE__, "0123456789ABCDEF", ValueKind::Integer, "1\r2\r3\r"},
+      {__LINE__, std::string(64, 'P'), ValueKind::Integer, "1\r2\r3\r"},
+      {__LINE__, std::string(65, 'P'), ValueKind::Real, "1\r2\r3\r"},
+      {__LINE__, "N? ", ValueKind::Integer, "1.5\r"},
+      {__LINE__, "N? ", ValueKind::Integer, "123456789\r"},
+      {__LINE__, "N? ", ValueKind::Real, "1,X\r2\rQ\r"},
+      {__LINE__, "N? ", ValueKind::Real, "1\r"},
+      {__LINE__, "N? ", ValueKind::Integer, std::string(260, '1') + "\r"},
+      {__LINE__, "N? ", ValueKind::Integer, "5\r1\r0\r", Shape::ValueAlone},
+      {__LINE__, "N? ", ValueKind::Integer, "5\r1\r0\r", Shape::TwoTexts},
+      {__LINE__, "N? ", ValueKind::Real, "5\r1\r0\r", Shape::Element},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    struct Outcome {
+      std::string screen;
+      std::vector<std::optional<RunFault>> faults;
+      std::vector<Decimal> values;
+    };
+    const auto read_three = [&](Console& con, Outcome& out) {
+      RunContext ctx(con);
+      std::array<Decimal, 2> cell{};
+      const Decimal one = Decimal::from_int(1);
+      const Decimal two = Decimal::from_int(2);
+      Decimal& value = c.shape == Shape::Element ? cell[1] : cell[0];
+      const Target target = c.shape == Shape::Element
+                                ? Target::element(ArrayView{cell.data(), 1, 2}, one, two)
+                                : Target::of(value);
+      std::vector<IoItem> list;
+      if (c.shape != Shape::ValueAlone) list.push_back(IoItem::make_text(c.prompt));
+      if (c.shape == Shape::TwoTexts) list.push_back(IoItem::make_text(c.prompt));
+      list.push_back(IoItem::make_value(target, c.kind));
+      for (int k = 0; k < 3; ++k) {
+        value = kUntouched;
+        out.faults.push_back(run(ctx, list));
+        out.values.push_back(value);
+        if (out.faults.back()) break;
+      }
+    };
+    Outcome asked;
+    {
+      MemoryConsole con;
+      type_lines(con, c.typed);
+      read_three(con, asked);
+      asked.screen = con.output();
+    }
+    int in[2], out[2];
+    ASSERT_EQ(open_test_pipe(in), 0);
+    ASSERT_EQ(open_test_pipe(out), 0);
+    ASSERT_TRUE(write_test_bytes(in[1], c.typed));
+    ::close(in[1]);
+    Outcome piped;
+    {
+      StreamConsole con(in[0], out[1]);
+      read_three(con, piped);
+      con.flush();
+    }
+    ::close(out[1]);
+    piped.screen = read_test_bytes(out[0], 4096);
+    ::close(in[0]);
+    ::close(out[0]);
+    EXPECT_EQ(piped.screen, asked.screen);
+    EXPECT_EQ(piped.faults, asked.faults);
+    ASSERT_EQ(piped.values.size(), asked.values.size());
+    for (std::size_t k = 0; k < piped.values.size(); ++k)
+      EXPECT_EQ(piped.values[k].bytes(), asked.values[k].bytes()) << k;
+  }
+}
+
 }  // namespace
 }  // namespace simeq
