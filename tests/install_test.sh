@@ -40,9 +40,13 @@ tree_of() {
   (cd "$1" && find . -type f | sed 's|^\./||' | sort)
 }
 
+# A program linked statically (no interpreter) brings its lintian override.
 expected_tree() {
-  printf '%s\n' bin/simeq share/doc/simeq/README share/doc/simeq/changelog.gz \
-    share/doc/simeq/copyright share/man/man1/simeq.1.gz
+  {
+    printf '%s\n' bin/simeq share/doc/simeq/README share/doc/simeq/changelog.gz \
+      share/doc/simeq/copyright share/man/man1/simeq.1.gz
+    readelf -l "$build/simeq" | grep -q INTERP || echo share/lintian/overrides/simeq
+  } | sort
 }
 
 # The documents beside the program under a prefix: the README written for the
@@ -95,13 +99,11 @@ package_deb() {
   [ -n "$(field Maintainer)" ] || fail "no Maintainer"
   [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
     fail "Architecture: $(field Architecture)"
-  # Depends is computed from the binary: the C library always, and the C++
-  # runtime and libgcc exactly when the program needs them (a static link
-  # needs neither).
+  # Depends is computed from the binary: the C library, the C++ runtime and
+  # libgcc exactly when the program needs them (a static link needs none).
   dpkg-deb -x "$deb" "$work/root"
   needed=$(readelf -d "$work/root/usr/bin/simeq" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-  field Depends | grep -q '\blibc6\b' || fail "Depends without libc6: $(field Depends)"
-  for pair in libstdc++.so.6:libstdc++6 libgcc_s.so.1:libgcc-s1; do
+  for pair in libc.so.6:libc6 libstdc++.so.6:libstdc++6 libgcc_s.so.1:libgcc-s1; do
     library=${pair%%:*} package=${pair#*:}
     in_binary=no in_depends=no
     grep -qxF "$library" <<<"$needed" && in_binary=yes
