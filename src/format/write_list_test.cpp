@@ -455,6 +455,23 @@ RunOutcome write_column_run(Console& con, const ColumnRunCase& c, std::vector<De
   return out;
 }
 
+// The case on a pipe and on a console that is asked for keys: the same bytes,
+// the same fault after the same output, the same J.
+::testing::AssertionResult pipe_writes_as_entries_one_by_one(const ColumnRunCase& c,
+                                                             std::vector<Decimal>& cells) {
+  PipedConsole piped;
+  MemoryConsole asked;
+  const RunOutcome fast = write_column_run(piped, c, cells);
+  const RunOutcome plain = write_column_run(asked, c, cells);
+  if (piped.output != asked.output())
+    return ::testing::AssertionFailure() << "screen\n"
+                                         << piped.output << "\nnot\n"
+                                         << asked.output();
+  if (fast.fault != plain.fault) return ::testing::AssertionFailure() << "another fault";
+  if (fast.j != plain.j) return ::testing::AssertionFailure() << "another J";
+  return ::testing::AssertionSuccess();
+}
+
 // On a pipe a column run goes to the writer a stretch at a time; it must
 // leave what the entries one by one leave on a console that is asked for
 // keys: the same bytes, the same fault after the same output, the same J.
@@ -513,13 +530,7 @@ TEST(WriteListColumnRun, StretchesOnAPipeWriteAsEntriesOneByOne) {
     SCOPED_TRACE(::testing::Message() << "line " << c.line << ": " << c.format << " row " << c.i
                                       << ", J = " << c.start << ", " << c.limit);
     std::vector<Decimal> cells = row_values(seed++, std::size_t{c.rows} * c.columns);
-    PipedConsole piped;
-    MemoryConsole asked;
-    const RunOutcome fast = write_column_run(piped, c, cells);
-    const RunOutcome plain = write_column_run(asked, c, cells);
-    EXPECT_EQ(piped.output, asked.output());
-    EXPECT_EQ(fast.fault, plain.fault);
-    EXPECT_EQ(fast.j, plain.j);
+    EXPECT_TRUE(pipe_writes_as_entries_one_by_one(c, cells));
   }
 }
 
@@ -548,13 +559,7 @@ TEST(WriteListColumnRun, RandomRowRecordsOnAPipeWriteAsEntriesOneByOne) {
                                       << c.start << ", " << c.limit << " of " << columns);
     std::vector<Decimal> cells =
         row_values(static_cast<std::uint32_t>(n), std::size_t{rows} * columns);
-    PipedConsole piped;
-    MemoryConsole asked;
-    const RunOutcome fast = write_column_run(piped, c, cells);
-    const RunOutcome plain = write_column_run(asked, c, cells);
-    ASSERT_EQ(piped.output, asked.output());
-    ASSERT_EQ(fast.fault, plain.fault);
-    ASSERT_EQ(fast.j, plain.j);
+    ASSERT_TRUE(pipe_writes_as_entries_one_by_one(c, cells));
   }
 }
 

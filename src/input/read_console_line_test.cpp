@@ -13,6 +13,7 @@
 #include "runtime/run_fault.h"
 #include "runtime/stream_console.h"
 #include "testing/memory_console.h"
+#include "testing/small_random.h"
 #include "testing/typing.h"
 
 namespace simeq {
@@ -250,11 +251,7 @@ TEST(ReadConsoleLineTest, WholeLinesFromAStreamAsKeyByKey) {
 // screen written out in many, so that lines are cut by the end of what is
 // read in and meet an output buffer with no room left for their echo.
 TEST(ReadConsoleLineTest, RandomLinesFromAStreamAsKeyByKey) {
-  std::uint32_t state = 7;
-  auto next = [&state](std::uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  };
+  test_support::SmallRandom next(7);
   constexpr std::string_view kPlain = "0123456789,.-E ";
   const std::string kOther("\b\x1b\x01\x03\x13\x7f\t\x83\0", 9);
   constexpr std::string_view kEnds[] = {"\r", "\n", "\r\n", "\n\r"};

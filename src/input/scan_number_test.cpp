@@ -15,6 +15,7 @@
 #include "runtime/run_fault.h"
 #include "testing/decimal_text.h"
 #include "testing/memory_console.h"
+#include "testing/small_random.h"
 #include "testing/typing.h"
 
 namespace simeq {
@@ -206,11 +207,7 @@ RowRead read_row(const std::string& typed, int count, ValueKind kind) {
 // a plus in front, which changes nothing, sends them through the rules
 // character by character. Both ways must store the same and fault alike.
 TEST(ScanNumberTest, PlainValuesScanAsByTheCharacterRules) {
-  std::uint32_t state = 99;
-  auto next = [&state](std::uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  };
+  test_support::SmallRandom next(99);
   auto digits = [&](std::uint32_t most) {
     std::string d;
     const std::uint32_t n = next(most + 1);
@@ -284,11 +281,7 @@ TEST(ScanNumberTest, PlainValuesScanAsByTheCharacterRules) {
 // up to the longest, with the value read from near their start or their
 // last positions, of characters that begin, continue, end or spoil a value.
 TEST(ScanNumberTest, ShortWayLeavesTheLineAsTheRulesDo) {
-  std::uint32_t state = 5;
-  auto next = [&state](std::uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  };
+  test_support::SmallRandom next(5);
   constexpr std::string_view kAlphabet = "0000123456789--..,, E+x/D\t";
   std::size_t taken = 0;
   for (int trial = 0; trial < 40000; ++trial) {
@@ -380,11 +373,7 @@ TEST(ScanNumberTest, ShortWayTakesEveryShapeAsTheRulesDo) {
 // they go and nothing elsewhere, and leave the line where they leave it,
 // its commas found ahead across the refreshes of their mask.
 TEST(ScanNumberTest, StretchTakesWhatTheShortWayTakesOneByOne) {
-  std::uint32_t state = 11;
-  auto next = [&state](std::uint32_t n) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % n;
-  };
+  test_support::SmallRandom next(11);
   constexpr std::string_view kValueAlphabet = "0000123456789-.";
   constexpr std::string_view kSpoilers = " E/";
   std::size_t taken = 0;
