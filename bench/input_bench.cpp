@@ -122,6 +122,35 @@ void BM_ReadListRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadListRow)->Arg(51)->Arg(10);
 
+// Typed keys in a temporary file, and the stream console that reads them from
+// their start and writes to /dev/null, as the program reads a file or a pipe.
+class TypedFile {
+ public:
+  explicit TypedFile(const std::string& typed)
+      : input_(std::tmpfile()), output_(std::fopen("/dev/null", "wb")) {
+    ok_ = input_ != nullptr && output_ != nullptr &&
+          std::fwrite(typed.data(), 1, typed.size(), input_) == typed.size() &&
+          std::fflush(input_) == 0;
+  }
+  TypedFile(const TypedFile&) = delete;
+  TypedFile& operator=(const TypedFile&) = delete;
+  ~TypedFile() {
+    if (input_ != nullptr) std::fclose(input_);
+    if (output_ != nullptr) std::fclose(output_);
+  }
+
+  [[nodiscard]] bool ok() const { return ok_; }
+  simeq::StreamConsole console() {
+    ::lseek(::fileno(input_), 0, SEEK_SET);
+    return simeq::StreamConsole(::fileno(input_), ::fileno(output_));
+  }
+
+ private:
+  std::FILE* input_;
+  std::FILE* output_;
+  bool ok_ = false;
+};
+
 // The same rows as the program reads them from a pipe or a file: the stream
 // console, whose key checks cost only an inline test, its reads of the
 // input file and its writes to /dev/null. A whole matrix of 50 rows per
@@ -130,11 +159,8 @@ void BM_ReadListRowsFromFile(benchmark::State& state) {
   const int nm = static_cast<int>(state.range(0));
   std::string typed;
   for (int row = 0; row < kRows; ++row) typed += typed_row(nm);
-  std::FILE* const input = std::tmpfile();
-  std::FILE* const output = std::fopen("/dev/null", "wb");
-  if (input == nullptr || output == nullptr ||
-      std::fwrite(typed.data(), 1, typed.size(), input) != typed.size() ||
-      std::fflush(input) != 0) {
+  TypedFile file(typed);
+  if (!file.ok()) {
     state.SkipWithError("no input file");
     return;
   }
@@ -150,15 +176,12 @@ void BM_ReadListRowsFromFile(benchmark::State& state) {
       simeq::IoItem::make_text("ROW? "),
       simeq::IoItem::make_group(simeq::IoGroup{&j, &one, &limit, &one, element})};
   for (auto _ : state) {
-    ::lseek(::fileno(input), 0, SEEK_SET);
-    simeq::StreamConsole con(::fileno(input), ::fileno(output));
+    simeq::StreamConsole con = file.console();
     simeq::RunContext ctx(con);
     for (i = one; simeq::compare(i, simeq::Decimal::from_int(kRows)) <= 0; i = simeq::add_one(i))
       simeq::read_list(ctx, items);
     benchmark::DoNotOptimize(cells.data());
   }
-  std::fclose(input);
-  std::fclose(output);
   set_per_value(state, nm * kRows);
 }
 BENCHMARK(BM_ReadListRowsFromFile)->Arg(51);
@@ -189,11 +212,8 @@ void BM_ReadListQuestionsFromFile(benchmark::State& state) {
   constexpr int kProblems = 1000;
   std::string typed;
   for (int k = 0; k < kProblems; ++k) typed += "5\n1\n0\n";
-  std::FILE* const input = std::tmpfile();
-  std::FILE* const output = std::fopen("/dev/null", "wb");
-  if (input == nullptr || output == nullptr ||
-      std::fwrite(typed.data(), 1, typed.size(), input) != typed.size() ||
-      std::fflush(input) != 0) {
+  TypedFile file(typed);
+  if (!file.ok()) {
     state.SkipWithError("no input file");
     return;
   }
@@ -210,8 +230,7 @@ void BM_ReadListQuestionsFromFile(benchmark::State& state) {
       simeq::IoItem::make_text("MINIMUM ALLOWABLE MAGNITUDE FOR PIVOT POINT? "),
       simeq::IoItem::make_value(simeq::Target::of(eps), simeq::ValueKind::Real)};
   for (auto _ : state) {
-    ::lseek(::fileno(input), 0, SEEK_SET);
-    simeq::StreamConsole con(::fileno(input), ::fileno(output));
+    simeq::StreamConsole con = file.console();
     simeq::RunContext ctx(con);
     for (int k = 0; k < kProblems; ++k) {
       simeq::read_list(ctx, ask_n);
@@ -222,8 +241,6 @@ void BM_ReadListQuestionsFromFile(benchmark::State& state) {
     benchmark::DoNotOptimize(m);
     benchmark::DoNotOptimize(eps);
   }
-  std::fclose(input);
-  std::fclose(output);
   set_per_value(state, 3 * kProblems);
 }
 BENCHMARK(BM_ReadListQuestionsFromFile);
