@@ -341,7 +341,7 @@ TEST(ReadListTest, StreamConsoleLineEnds) {
 // Each typing, read by the same statement three times over on the stream
 // console and on a console asked for keys, must leave the same screen, the
 // same values and the same fault.
-TEST(ReadListTest, OneValueOnAPipeReadsAsOnAConsoleAskedForKeys) {
+TEST(ReadListTest, OneValueOnAStreamConsoleReadsAsOnAConsoleAskedForKeys) {
   enum class Shape { OneValue, ValueAlone, TwoTexts, Element };
   const struct {
     int line;
