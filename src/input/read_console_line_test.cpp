@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <process.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,14 +178,30 @@ struct StreamLines {
   std::string screen;
 };
 
+// A file for a test's input or screen, gone once closed. The Windows C
+// library's tmpfile names its files by a count of its own, which test
+// processes run side by side may both take: there the name is this
+// process's own.
+std::FILE* scratch_file() {
+#ifdef _WIN32
+  static int made = 0;
+  const std::filesystem::path name =
+      std::filesystem::temp_directory_path() /
+      ("simeq-test-" + std::to_string(::_getpid()) + "-" + std::to_string(made++));
+  return std::fopen(name.string().c_str(), "w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
+
 // Every line of `input` read from a file, as a piped run reads it, until a
 // fault, each into the positions the line before left; the screen written
 // to a file.
 template <class Stream>
 StreamLines read_stream_lines(const std::string& input) {
   StreamLines r;
-  std::FILE* const in = std::tmpfile();
-  std::FILE* const out = std::tmpfile();
+  std::FILE* const in = scratch_file();
+  std::FILE* const out = scratch_file();
   EXPECT_TRUE(in != nullptr && out != nullptr);
   if (in == nullptr || out == nullptr) return r;
   EXPECT_EQ(std::fwrite(input.data(), 1, input.size(), in), input.size());
